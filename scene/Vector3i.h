@@ -1,0 +1,16 @@
+#pragma once
+// An integer grid cell (i, j, k) on a body's cube-sphere surface grid.
+#include <cstdint>
+
+struct Vector3i {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+
+    constexpr Vector3i() = default;
+    constexpr Vector3i(std::int32_t x_, std::int32_t y_, std::int32_t z_) : x(x_), y(y_), z(z_) {}
+
+    constexpr Vector3i operator+(const Vector3i& b) const { return {x + b.x, y + b.y, z + b.z}; }
+    constexpr Vector3i operator-(const Vector3i& b) const { return {x - b.x, y - b.y, z - b.z}; }
+    constexpr bool operator==(const Vector3i&) const = default;
+};
