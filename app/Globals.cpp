@@ -1,0 +1,4 @@
+#include "app/Globals.h"
+
+NyVelmora* mainWindow = nullptr;
+NyGameEngine* engine = nullptr;

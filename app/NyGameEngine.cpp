@@ -1,0 +1,331 @@
+#include "app/NyGameEngine.h"
+#include "app/Globals.h"
+#include "app/Projection.h"
+#include "scene/C3DCamera.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QExposeEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QScreen>
+
+#include <GL/gl.h>
+#include <cmath>
+#include <numbers>
+
+const std::array<const char*, 6> NyGameEngine::qualityNames = {
+    "low", "medium", "high", "very high", "super high", "perfect"};
+
+NyGameEngine::NyGameEngine(QWindow* parent) : QWindow(parent) {
+    engine = this;
+    setSurfaceType(QWindow::OpenGLSurface);
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    setFormat(format);
+    frameTimer.start();
+}
+
+NyGameEngine::~NyGameEngine() {
+    if (context)
+        context->makeCurrent(this);
+    player.reset();
+    camera.reset();
+    if (context)
+        context->doneCurrent();
+    if (engine == this)
+        engine = nullptr;
+}
+
+void NyGameEngine::animate() {
+    renderNow();
+}
+
+bool NyGameEngine::event(QEvent* e) {
+    if (e->type() == QEvent::UpdateRequest) {
+        renderNow();
+        return true;
+    }
+    return QWindow::event(e);
+}
+
+void NyGameEngine::exposeEvent(QExposeEvent*) {
+    if (isExposed())
+        renderNow();
+}
+
+void NyGameEngine::resizeEvent(QResizeEvent*) {
+    if (!glInitialized || !context)
+        return;
+    context->makeCurrent(this);
+    const qreal ratio = devicePixelRatio();
+    resizeGL(int(width() * ratio), int(height() * ratio));
+}
+
+void NyGameEngine::renderNow() {
+    if (!isExposed())
+        return;
+    if (!context) {
+        context = new QOpenGLContext(this);
+        context->setFormat(requestedFormat());
+        if (!context->create()) {
+            qWarning("Could not create an OpenGL context");
+            delete context;
+            context = nullptr;
+            return;
+        }
+    }
+    if (!context->makeCurrent(this))
+        return;
+    if (!glInitialized) {
+        initializeGL();
+        glInitialized = true;
+        const qreal ratio = devicePixelRatio();
+        resizeGL(int(width() * ratio), int(height() * ratio));
+    }
+    paintGL();
+    if (autoSwap)
+        context->swapBuffers(this);
+}
+
+void NyGameEngine::swapBuffers() {
+    if (context && QOpenGLContext::currentContext() == context)
+        context->swapBuffers(this);
+}
+
+void NyGameEngine::initializeGL() {
+    fieldOfView = 45.0;
+
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    if (backfaceCulling)
+        glEnable(GL_CULL_FACE);
+
+    glClearDepth(1.0);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glShadeModel(GL_SMOOTH);
+
+    glEnable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
+
+    const GLfloat globalAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+
+    // The camera's spotlight; GL_LIGHT0 belongs to the star.
+    const GLfloat ambient[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat diffuse[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat specular[] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const GLfloat direction[] = {0.0f, -0.2f, -1.0f};
+    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+    glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, 0.5f);
+    glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, 1e-6f);
+    glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 30.0f);
+    glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, 2.0f);
+    glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, direction);
+}
+
+void NyGameEngine::resizeGL(int w, int h) {
+    surfaceWidth = w;
+    surfaceHeight = h;
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void NyGameEngine::paintGL() {
+    if (!worldLoaded) {
+        // The loading screens swap by themselves; this frame shows no scene.
+        autoSwap = false;
+        loadWorld();
+        autoSwap = true;
+        frameTimer.restart();
+        return;
+    }
+    const int dt = int(frameTimer.restart());
+    if (showHelp)
+        return; // frozen: the time spent on the help page is not made up later
+    advanceFrame(dt);
+    renderFrame(dt);
+}
+
+void NyGameEngine::loadWorld() {
+    player = std::make_unique<C3DObject>();
+    camera = std::make_unique<C3DCamera>();
+    camera->setParent(player.get());
+    camera->setPosition(Vector3d(0.0, 0.0, 2.0 * player->boundingRadius));
+    worldLoaded = true;
+}
+
+void NyGameEngine::advanceFrame(int dt) {
+    julianDate += double(dt) * timeSpeedup * 0.001 / 86400.0;
+    if (player)
+        player->move(1, double(dt) * player->speed * 0.001);
+    if (lookAround && camera)
+        camera->move(1, double(dt) * camera->speed * 0.001);
+    updateCameraFrustum();
+}
+
+QSize NyGameEngine::desktopSize() const {
+    if (desktopSizeOverride)
+        return *desktopSizeOverride;
+    if (const QScreen* s = screen())
+        return s->size();
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        return s->size();
+    return {surfaceWidth, surfaceHeight};
+}
+
+void NyGameEngine::renderFrame(int dt) {
+    glViewport(0, 0, surfaceWidth, surfaceHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const QSize desktop = desktopSize();
+    viewWidth = stereo ? surfaceWidth - desktop.width() / 2 : surfaceWidth;
+    viewHeight = surfaceHeight;
+
+    const int passes = stereo ? 2 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        runPass(pass, dt, desktop);
+}
+
+void NyGameEngine::runPass(int pass, int dt, QSize desktop) {
+    currentEye = stereo ? pass + 1 : 0;
+    farProjection = 1;
+    glViewport(pass * (desktop.width() / 2), 0, viewWidth, viewHeight);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    setProjection();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    // Only the window's own framebuffer has left and right back buffers; an
+    // offscreen target keeps its colour attachment.
+    if (context && QOpenGLContext::currentContext() == context) {
+        const bool rightBuffer = currentEye == 2 && context->format().stereo();
+        glDrawBuffer(rightBuffer ? GL_BACK_RIGHT : GL_BACK_LEFT);
+    }
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+
+    const GLfloat eyePoint[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT1, GL_POSITION, eyePoint);
+
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_LIGHT0);
+    if (spotlight)
+        glEnable(GL_LIGHT1);
+    else
+        glDisable(GL_LIGHT1);
+    if (backfaceCulling)
+        glEnable(GL_CULL_FACE);
+
+    starfieldAlpha = 1.0f;
+    slowLinesDue = statistics.addPass(dt, currentQuality, minQuality, qualityLocked) || slowLinesDue;
+
+    if (!camera)
+        return;
+    // The eye sits half the separation left or right along the camera's own x axis.
+    const double e = eyeOffset(currentEye, eyeSeparation);
+    const Vector3d offset = camera->orientation.axisX().normalized() * e;
+    camera->position += offset;
+    if (player && showModel)
+        player->draw(camera.get());
+    camera->position -= offset;
+}
+
+void NyGameEngine::setProjection() {
+    ProjectionSettings s;
+    s.fieldOfView = fieldOfView;
+    s.viewWidth = viewWidth > 0 ? viewWidth : 1;
+    s.viewHeight = viewHeight > 0 ? viewHeight : 1;
+    s.screenDistance = screenDistance;
+    s.eyeSeparation = eyeSeparation;
+    s.eye = currentEye;
+    s.farRange = farProjection == 1;
+    if (!s.farRange) {
+        GLint bits = 24;
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+        s.depthBits = bits;
+    }
+    const FrustumBounds f = projectionFrustum(s);
+    glFrustum(f.left, f.right, f.bottom, f.top, f.zNear, f.zFar);
+}
+
+void NyGameEngine::updateCameraFrustum() {
+    if (!camera)
+        return;
+    C3DCamera& c = *camera;
+    const double aspect = viewHeight > 0 ? double(viewWidth) / double(viewHeight) : 1.0;
+    c.fovY = fieldOfView;
+    c.fovX = fieldOfView * aspect;
+    c.frustumTest = frustumCulling;
+    c.frustumApex = c.worldPosition();
+    const CDoubleQuaternion q = c.orientationIn(nullptr);
+    c.forward = q.backward().normalized();
+    c.up = q.axisY().normalized();
+    c.right = q.axisX().normalized();
+    // Half-angles widened by half a degree, so objects at the edge are not cut early.
+    const double h = (c.fovX + 1.0) * std::numbers::pi / 360.0;
+    const double v = (c.fovY + 1.0) * std::numbers::pi / 360.0;
+    c.planeNormals[0] = c.forward;
+    c.planeNormals[1] = (c.forward + c.right / std::tan(h)).normalized();
+    c.planeNormals[2] = (c.forward - c.right / std::tan(h)).normalized();
+    c.planeNormals[3] = (c.forward - c.up / std::tan(v)).normalized();
+    c.planeNormals[4] = (c.forward + c.up / std::tan(v)).normalized();
+}
+
+void NyGameEngine::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        QApplication::exit(0);
+        return;
+    }
+    if (showHelp)
+        return;
+    C3DObject* target = lookAround ? static_cast<C3DObject*>(camera.get()) : player.get();
+    if (target)
+        target->handleInput(e);
+}
+
+void NyGameEngine::mousePressEvent(QMouseEvent* e) {
+    mouseX = int(e->position().x());
+    mouseY = int(e->position().y());
+}
+
+void NyGameEngine::mouseReleaseEvent(QMouseEvent*) {}
+
+void NyGameEngine::mouseMoveEvent(QMouseEvent* e) {
+    const int x = int(e->position().x());
+    const int y = int(e->position().y());
+    // Steering reads the movement, not the position: previous minus current.
+    QMouseEvent movement(QEvent::MouseMove, QPointF(mouseX - x, mouseY - y), QPointF(mouseX - x, mouseY - y),
+                         Qt::NoButton, e->buttons(), e->modifiers());
+    mouseX = x;
+    mouseY = y;
+    C3DObject* target = lookAround ? static_cast<C3DObject*>(camera.get()) : player.get();
+    if (target && !showHelp)
+        target->handleInput(&movement);
+}

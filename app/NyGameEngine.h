@@ -1,0 +1,116 @@
+#pragma once
+// The OpenGL view in which the whole simulation lives: it owns the scene, the
+// display settings the keyboard changes, the simulated clock and the frame cycle.
+//
+// It is a QWindow with its own QOpenGLContext (compatibility profile), embedded in
+// the main window's frame through a window container. Owning the context lets the
+// engine decide when to swap, so loading screens show in the middle of loadWorld.
+//
+// The frame itself (advanceFrame, then renderFrame) only needs a current context:
+// tests and tools run it in an offscreen surface with a chosen dt.
+#include "app/FrameStatistics.h"
+
+#include <QElapsedTimer>
+#include <QSize>
+#include <QWindow>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+class C3DCamera;
+class C3DObject;
+class QOpenGLContext;
+
+class NyGameEngine : public QWindow {
+    Q_OBJECT
+public:
+    explicit NyGameEngine(QWindow* parent = nullptr);
+    ~NyGameEngine() override;
+
+    // The frame cycle, with the context current.
+    virtual void initializeGL();
+    virtual void resizeGL(int w, int h);
+    virtual void paintGL();
+    virtual void loadWorld();
+    void advanceFrame(int dt);
+    void renderFrame(int dt);
+    void setProjection();
+    void updateCameraFrustum();
+
+    // Shows what has been drawn so far (loading screens). Only the window's own
+    // context has a screen to swap to; offscreen callers get a no-op.
+    void swapBuffers();
+
+    static const std::array<const char*, 6> qualityNames;
+
+    // Settings and state (see the key table for what changes them).
+    bool worldLoaded = false;
+    QElapsedTimer frameTimer;
+    double julianDate = 2451545.0;
+    double timeSpeedup = 100.0;
+    double fieldOfView = 45.0;
+    int viewWidth = 0;
+    int viewHeight = 0;
+    int currentEye = 0;
+    int farProjection = 1;
+    float starfieldAlpha = 1.0f;
+    bool wireframe = false;
+    bool groundCollision = true;
+    bool fogEnabled = true;
+    float fogDistance = 40000.0f;
+    bool spotlight = false;
+    bool texturing = true;
+    bool backfaceCulling = true;
+    bool bodyUpdates = true;
+    bool qualityLocked = false;
+    bool showInfo = true;
+    bool lookAround = false;
+    bool showModel = false;
+    bool frustumCulling = true;
+    bool showHelp = false;
+    bool stereo = false;
+    double eyeSeparation = 0.1;
+    double screenDistance = 4.0;
+    int markLevel = 0;
+    int currentQuality = 0;
+    int minQuality = 0;
+    int captureCount = 0;
+
+    std::unique_ptr<C3DCamera> camera;
+    std::unique_ptr<C3DObject> player;
+
+    int mouseX = 0;
+    int mouseY = 0;
+
+    // Pixel size of the drawing surface (the window, or an offscreen target).
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    // Desktop size used for the stereo split; the real screen's unless set.
+    std::optional<QSize> desktopSizeOverride;
+    // Frames drawn and whether the slow heads-up lines were due in the last one.
+    FrameStatistics statistics;
+    bool slowLinesDue = false;
+
+public slots:
+    void animate();
+
+protected:
+    bool event(QEvent* e) override;
+    void exposeEvent(QExposeEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    void renderNow();
+    void runPass(int pass, int dt, QSize desktop);
+    QSize desktopSize() const;
+
+    QOpenGLContext* context = nullptr;
+    bool glInitialized = false;
+    bool autoSwap = true;
+};

@@ -1,0 +1,96 @@
+// The engine's frame run offscreen: an empty scene must draw (black) without
+// touching anything that does not exist yet, and the help page freezes the clock.
+#include "app/NyGameEngine.h"
+#include "common/OffscreenGL.h"
+#include "scene/C3DCamera.h"
+
+#include <QThread>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+struct EngineFixture : ::testing::Test {
+    OffscreenGL gl{320, 200};
+    NyGameEngine engine;
+
+    void SetUp() override {
+        ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
+        gl.makeCurrent();
+        engine.desktopSizeOverride = QSize(1280, 1024);
+        engine.initializeGL();
+        engine.resizeGL(gl.width(), gl.height());
+        engine.loadWorld();
+    }
+};
+
+TEST_F(EngineFixture, EmptySceneDrawsBlackFrames) {
+    for (int i = 0; i < 5; ++i) {
+        engine.advanceFrame(10);
+        engine.renderFrame(10);
+    }
+    const QImage image = gl.grab();
+    ASSERT_EQ(image.size(), QSize(320, 200));
+    for (int y = 0; y < image.height(); y += 17)
+        for (int x = 0; x < image.width(); x += 13)
+            ASSERT_EQ(qRed(image.pixel(x, y)) + qGreen(image.pixel(x, y)) + qBlue(image.pixel(x, y)), 0);
+    EXPECT_EQ(engine.viewWidth, 320);
+    EXPECT_EQ(engine.viewHeight, 200);
+}
+
+TEST_F(EngineFixture, StereoSplitsAtHalfTheDesktop) {
+    engine.stereo = true;
+    engine.desktopSizeOverride = QSize(400, 300);
+    engine.renderFrame(10);
+    // Each eye is the widget width minus half the desktop wide.
+    EXPECT_EQ(engine.viewWidth, 320 - 200);
+    EXPECT_EQ(engine.currentEye, 2);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 200); // the right eye starts at half the desktop width
+    EXPECT_EQ(viewport[2], 120);
+}
+
+TEST_F(EngineFixture, ClockAdvancesWithSpeedupAndFreezesOnHelpPage) {
+    engine.julianDate = 2451545.0;
+    engine.timeSpeedup = 86400.0; // one simulated day per real second
+    engine.advanceFrame(500);
+    EXPECT_NEAR(engine.julianDate, 2451545.5, 1e-9);
+
+    engine.advanceFrame(0);
+    EXPECT_NEAR(engine.julianDate, 2451545.5, 1e-9);
+
+    engine.showHelp = true;
+    engine.worldLoaded = true;
+    engine.frameTimer.restart();
+    QThread::msleep(30);
+    engine.paintGL();
+    EXPECT_NEAR(engine.julianDate, 2451545.5, 1e-12);
+    // Closing the page: the next dt is only the time since the last frame.
+    engine.showHelp = false;
+    engine.paintGL();
+    EXPECT_LT(engine.julianDate - 2451545.5, 20.0 * 86400.0 * 0.001 / 86400.0 + 1e-9);
+}
+
+TEST_F(EngineFixture, CameraFrustumPlanesFollowTheView) {
+    engine.viewWidth = 800;
+    engine.viewHeight = 400;
+    engine.fieldOfView = 60.0;
+    engine.updateCameraFrustum();
+    const C3DCamera& c = *engine.camera;
+    EXPECT_DOUBLE_EQ(c.fovY, 60.0);
+    EXPECT_DOUBLE_EQ(c.fovX, 120.0);
+    // Identity orientation: looking along -z, up +y, right +x.
+    EXPECT_NEAR(c.forward.z, -1.0, 1e-12);
+    EXPECT_NEAR(c.up.y, 1.0, 1e-12);
+    EXPECT_NEAR(c.right.x, 1.0, 1e-12);
+    // Left plane normal: forward + right / tan(h), h widened by half a degree.
+    const double h = 121.0 * M_PI / 360.0;
+    const Vector3d left = (Vector3d(0, 0, -1) + Vector3d(1, 0, 0) / std::tan(h)).normalized();
+    EXPECT_NEAR(c.planeNormals[1].x, left.x, 1e-12);
+    EXPECT_NEAR(c.planeNormals[1].z, left.z, 1e-12);
+    EXPECT_NEAR(c.planeNormals[3].y, -c.planeNormals[4].y, 1e-12);
+}
+
+} // namespace
