@@ -1,0 +1,123 @@
+#include "support/CalendarDate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+const char weekdayNames[7][10] = {
+    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday",
+};
+
+double toJulian(const CalendarDate& date)
+{
+    const int y = date.year;
+    const int m = date.month;
+    const int d = date.day;
+
+    // January and February count as months 13 and 14 of the previous year, so
+    // the leap day falls at the end of the counted year.
+    const int yy = m < 3 ? y - 1 : y;
+    const int mm = m < 3 ? m + 12 : m;
+
+    // Gregorian correction from 15 October 1582 on; earlier dates stay Julian.
+    const bool gregorian = y > 1582 || (y == 1582 && (m > 10 || (m == 10 && d > 14)));
+    const int b = gregorian ? yy / 400 - yy / 100 : -2;
+
+    // floor, not truncation, keeps years before 0 on the same day count.
+    return std::floor(365.25 * yy) + std::floor(30.6001 * (mm + 1)) + d
+         + date.hour / 24.0 + date.minute / 1440.0 + date.second / 86400.0
+         + b + 1720996.5;
+}
+
+CalendarDate fromJulian(double jd)
+{
+    const double z = std::trunc(jd + 0.5);
+    const double f = (jd + 0.5) - z;
+
+    double a = z + 1524;
+    if (z > 2299160) {
+        const double alpha = std::trunc((z - 1867216.25) * (1.0 / 36524.25));
+        a = z + alpha - std::trunc(alpha / 4) + 1525;
+    }
+    const double c = std::trunc((a - 122.1) * (1.0 / 365.25));
+    const double d = std::trunc(365.25 * c);
+    const double e = std::trunc((a - d) * (1.0 / 30.6001));
+
+    CalendarDate date;
+    date.month = static_cast<int>(e < 14 ? e - 1 : e - 13);
+    date.year = static_cast<int>(date.month > 2 ? c - 4716 : c - 4715);
+
+    double t = a - d - std::trunc(30.6001 * e) + f;
+    date.day = static_cast<int>(t);
+    t = (t - std::trunc(t)) * 24;
+    date.hour = static_cast<int>(t);
+    t = (t - std::trunc(t)) * 60;
+    date.minute = static_cast<int>(t);
+    date.second = (t - std::trunc(t)) * 60;
+    return date;
+}
+
+CalendarDate currentUtcDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    CalendarDate date;
+    date.year = utc.tm_year + 1900;
+    date.month = utc.tm_mon + 1;
+    date.day = utc.tm_mday;
+    date.hour = utc.tm_hour;
+    date.minute = utc.tm_min;
+    date.second = utc.tm_sec;
+    return date;
+}
+
+CalendarDate readDate(const QDomElement& element)
+{
+    return readDate(element, currentUtcDate());
+}
+
+CalendarDate readDate(const QDomElement& element, const CalendarDate& now)
+{
+    if (element.isNull())
+        return now;
+    if (element.hasAttribute(QStringLiteral("JULIANDATE")))
+        return fromJulian(element.attribute(QStringLiteral("JULIANDATE")).toDouble());
+
+    CalendarDate date = now;
+    struct Field {
+        const char* name;
+        int* value;
+    };
+    const Field fields[] = {
+        {"YEAR", &date.year},   {"MONTH", &date.month},   {"DAY", &date.day},
+        {"HOUR", &date.hour},   {"MINUTE", &date.minute},
+    };
+    for (const Field& field : fields) {
+        const QString name = QString::fromLatin1(field.name);
+        if (element.hasAttribute(name))
+            *field.value = element.attribute(name).toInt();
+    }
+    if (element.hasAttribute(QStringLiteral("SECOND")))
+        date.second = element.attribute(QStringLiteral("SECOND")).toDouble();
+    return date;
+}
+
+std::string formatDate(const CalendarDate& date)
+{
+    // floor rather than truncation: for days before Julian day 0 truncation
+    // would name the weekday of the day after.
+    const long long dayNumber = static_cast<long long>(std::floor(toJulian(date) + 0.5));
+    const int weekday = static_cast<int>(((dayNumber % 7) + 7) % 7);
+
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %04d/%02d/%02d %02d:%02d:%02d", weekdayNames[weekday],
+                  date.year, date.month, date.day, date.hour, date.minute,
+                  static_cast<int>(date.second));
+    return text;
+}
+
+double advanceJulianDate(double julianDate, double dtMs, double timeSpeedup)
+{
+    return julianDate + dtMs * timeSpeedup * 0.001 * (1.0 / 86400);
+}

@@ -1,0 +1,59 @@
+#include "support/XmlFile.h"
+
+#include <QFile>
+#include <QtGlobal>
+
+bool XmlFile::openXml(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Could not open file %s", qPrintable(path));
+        return false;
+    }
+    // Parse into a fresh document: a broken file must not wipe the one we had.
+    QDomDocument parsed;
+    if (!parsed.setContent(&file)) {
+        qWarning("Could not parse file %s", qPrintable(path));
+        return false;
+    }
+    file.close();
+    document = parsed;
+    root = document.documentElement();
+    return true;
+}
+
+QDomNode XmlFile::findNode(const QString& path) const
+{
+    qsizetype start = 0;
+    qsizetype colon = path.indexOf(QLatin1Char(':'));
+    QString segment = path.mid(0, colon < 0 ? -1 : colon);
+
+    QDomNode node = root;
+    while (!node.isNull()) {
+        // The trace is how a misnamed configuration key gets found: it shows
+        // every node the walk looked at.
+        qWarning("searching[%s] at node[%s]", qPrintable(segment), qPrintable(node.nodeName()));
+        if (node.nodeName() != segment) {
+            node = node.nextSibling();
+            continue;
+        }
+        if (colon < 0)
+            break;
+        start = colon + 1;
+        colon = path.indexOf(QLatin1Char(':'), start);
+        segment = path.mid(start, colon < 0 ? -1 : colon - start);
+        node = node.firstChild();
+    }
+    return node;
+}
+
+void XmlFile::readColour(const QDomElement& element, double& red, double& green, double& blue)
+{
+    double* const channels[] = {&red, &green, &blue};
+    const char* const names[] = {"RED", "GREEN", "BLUE"};
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString::fromLatin1(names[i]);
+        if (element.hasAttribute(name))
+            *channels[i] = element.attribute(name).toDouble();
+    }
+}
