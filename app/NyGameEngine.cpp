@@ -298,34 +298,5 @@ void NyGameEngine::updateCameraFrustum() {
     c.planeNormals[4] = (c.forward + c.up / std::tan(v)).normalized();
 }
 
-void NyGameEngine::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) {
-        QApplication::exit(0);
-        return;
-    }
-    if (showHelp)
-        return;
-    C3DObject* target = lookAround ? static_cast<C3DObject*>(camera.get()) : player.get();
-    if (target)
-        target->handleInput(e);
-}
 
-void NyGameEngine::mousePressEvent(QMouseEvent* e) {
-    mouseX = int(e->position().x());
-    mouseY = int(e->position().y());
-}
-
-void NyGameEngine::mouseReleaseEvent(QMouseEvent*) {}
-
-void NyGameEngine::mouseMoveEvent(QMouseEvent* e) {
-    const int x = int(e->position().x());
-    const int y = int(e->position().y());
-    // Steering reads the movement, not the position: previous minus current.
-    QMouseEvent movement(QEvent::MouseMove, QPointF(mouseX - x, mouseY - y), QPointF(mouseX - x, mouseY - y),
-                         Qt::NoButton, e->buttons(), e->modifiers());
-    mouseX = x;
-    mouseY = y;
-    C3DObject* target = lookAround ? static_cast<C3DObject*>(camera.get()) : player.get();
-    if (target && !showHelp)
-        target->handleInput(&movement);
-}
+void NyGameEngine::captureFrame() {}

@@ -39,6 +39,15 @@ public:
     void setProjection();
     void updateCameraFrustum();
 
+    // Engine keys (Escape, display settings, clock, projection, capture). Returns
+    // false for keys that belong to the steering target.
+    bool handleEngineKey(int key, bool shift);
+    // The object that keys and drags steer: the camera in look-around mode, else
+    // the camera's parent (the player).
+    C3DObject* steeringTarget() const;
+    // Saves the last drawn frame as a picture (F2).
+    void captureFrame();
+
     // Shows what has been drawn so far (loading screens). Only the window's own
     // context has a screen to swap to; offscreen callers get a no-op.
     void swapBuffers();
