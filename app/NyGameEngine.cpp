@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/Projection.h"
 #include "scene/C3DCamera.h"
+#include "support/GLExtensions.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -99,6 +100,8 @@ void NyGameEngine::swapBuffers() {
 }
 
 void NyGameEngine::initializeGL() {
+    // The result is not needed: the entry points fall back to the core functions.
+    loadMultitexture();
     fieldOfView = 45.0;
 
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -225,7 +228,7 @@ void NyGameEngine::runPass(int pass, int dt, QSize desktop) {
     glClear(GL_DEPTH_BUFFER_BIT);
 
     for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0}) {
-        glActiveTexture(unit);
+        glx::activeTexture(unit);
         glDisable(GL_TEXTURE_2D);
     }
 
