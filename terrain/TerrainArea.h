@@ -1,0 +1,101 @@
+#pragma once
+// One rectangular grid of elevation samples with its geographic bounds: what a
+// USGS DEM file, a BT file or a grey-scale height picture becomes. The planet's
+// height query blends between samples of the first area that contains a cell.
+//
+// Samples are stored column-major: sample (c, r) is element c * rows + r, a whole
+// south-to-north profile after another, the order both file formats use.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CImage;
+
+// A height in a 32-bit float; values beyond the float range saturate.
+float toFloatHeight(double value);
+
+// A picture owned by an area; releases its pixels (and texture, if any) on the
+// way out.
+struct TerrainPictureDeleter {
+    void operator()(CImage* image) const;
+};
+
+class TerrainArea {
+public:
+    // Value of a sample that no file supplied.
+    static constexpr double noData = -30000.0;
+
+    TerrainArea() = default;
+    ~TerrainArea() = default;
+    TerrainArea(const TerrainArea&) = delete;
+    TerrainArea& operator=(const TerrainArea&) = delete;
+    TerrainArea(TerrainArea&&) = default;
+    TerrainArea& operator=(TerrainArea&&) = default;
+
+    bool isUTM = false;
+    std::int16_t utmZone = 0;          // negative: southern hemisphere; -1 for geographic DEM files
+    double left = 0.0;                 // extents in the file's own units (UTM metres or degrees)
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    double yResolution = 0.0;          // DEM files only
+    double zResolution = 0.0;          // DEM files only
+    // Corners south-west, north-west, north-east, south-east as (longitude, latitude) in degrees.
+    std::array<std::pair<double, double>, 4> corners{};
+    // The same corners in whole UTM metres (easting, northing), for UTM areas.
+    std::array<std::pair<std::int32_t, std::int32_t>, 4> utmCorners{};
+    float minHeight = 0.0f;
+    float maxHeight = 0.0f;
+    std::int32_t level = 0;            // patch level from which the area supplies heights
+    std::unique_ptr<CImage, TerrainPictureDeleter> picture;   // colour picture, may be null
+    std::int32_t columns = 0;          // profiles from west to east
+    std::int32_t rows = 0;             // samples per profile, south to north
+    std::string name;
+    bool floatSamples = false;         // 32-bit floats, else 16-bit signed integers
+    std::vector<std::int16_t> samples16;
+    std::vector<float> samples32;
+
+    // Storage of the kind `floatSamples` asks for, every sample set to noData.
+    // Refuses (with a warning, storage left empty) a grid without samples or one
+    // above sampleLimit(), which only a damaged header asks for.
+    bool allocate();
+    bool hasSamples() const;
+
+    // Both setters ignore positions outside the grid.
+    // Float storage takes the value as a 16-bit integer first, like integer storage.
+    void setFromInteger(int column, int row, std::int32_t value);
+    // Integer storage keeps the value truncated toward zero, wrapped to 16 bits.
+    void setFromFloat(int column, int row, double value);
+    // noData for positions outside the grid.
+    double sample(int column, int row) const;
+    std::pair<int, int> size() const { return {columns, rows}; }
+
+    void computeMinMax();
+
+    // Corners from the extents: whole UTM metres for UTM areas, else degrees.
+    void cornersFromExtents();
+    // UTM areas: fill `corners` from `utmCorners` on the Clarke 1866 ellipsoid.
+    // False (corners untouched) for a zone outside 1 ... 60.
+    bool cornersToDegrees();
+    // Extents as the bounding box of the corners.
+    void extentsFromCorners();
+
+    // Geographic bounds used by the height query, in degrees.
+    double west() const { return corners[0].first; }
+    double east() const { return corners[2].first; }
+    double south() const { return corners[0].second; }
+    double north() const { return corners[2].second; }
+
+    // Largest grid the readers accept (columns x rows). Generous for real data;
+    // fuzzing lowers it to keep every input fast.
+    static std::size_t sampleLimit();
+    static void setSampleLimit(std::size_t limit);
+
+private:
+    std::size_t indexOf(int column, int row) const;
+    bool inGrid(int column, int row) const;
+};
