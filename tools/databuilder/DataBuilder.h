@@ -1,0 +1,16 @@
+#pragma once
+// Makes the generated part of the Data/ tree: font picture, black picture,
+// terrain blend masks, water caustics and the aircraft with its skins.
+#include "tools/databuilder/FontPicture.h"
+#include "tools/databuilder/OutputFiles.h"
+
+#include <string>
+
+// The FONT element values that go with the font picture.
+FontLayout fontLayout();
+// Where the font picture goes, relative to the data folder.
+const char* fontPictureName();
+
+// Writes every generated file under out.directory(). Returns false when a
+// file could not be written or no usable font was found.
+bool buildData(OutputFiles& out);
