@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/Projection.h"
 #include "scene/C3DCamera.h"
+#include "support/CImage.h"
 #include "support/GLExtensions.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 const std::array<const char*, 6> NyGameEngine::qualityNames = {
@@ -302,4 +304,22 @@ void NyGameEngine::updateCameraFrustum() {
 }
 
 
-void NyGameEngine::captureFrame() {}
+void NyGameEngine::captureFrame() {
+    ++captureCount;
+    if (captureCount > 999)
+        return;
+    char name[32];
+    std::snprintf(name, sizeof name, stereo ? "frame%03d.jps" : "frame%03d.jpg", captureCount);
+    // Picture sizes in multiples of 8 suit the JPEG blocks and the row alignment.
+    const int w = surfaceWidth / 8 * 8;
+    const int h = surfaceHeight / 8 * 8;
+    if (context)
+        context->makeCurrent(this);
+    CImage picture;
+    if (!picture.allocate(w, h, GL_RGB))
+        return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels);
+    picture.writeJPEG(name, 80);
+    picture.release();
+}
