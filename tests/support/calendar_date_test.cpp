@@ -38,6 +38,12 @@ struct KnownDate {
     double jd;
 };
 
+void PrintTo(const KnownDate& c, std::ostream* os)
+{
+    PrintTo(c.date, os);
+    *os << " = JD " << c.jd;
+}
+
 class KnownDateTest : public ::testing::TestWithParam<KnownDate> {};
 
 TEST_P(KnownDateTest, ConvertsBothWays)
@@ -109,6 +115,11 @@ struct FormatCase {
     const char* text;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
 class FormatDateTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatDateTest, WritesWeekdayDateAndWholeSeconds)
@@ -138,6 +149,11 @@ struct ReadCase {
     const char* attributes;
     CalendarDate expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << "<DATE " << c.attributes << "/>";
+}
 
 class ReadDateTest : public ::testing::TestWithParam<ReadCase> {};
 

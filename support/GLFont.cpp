@@ -1,0 +1,183 @@
+#include "support/GLFont.h"
+
+#include <GL/gl.h>
+#include <QtGlobal>
+#include <climits>
+
+GLFont::GlyphQuad GLFont::glyphQuad(int i, int columns, int glyphWidth, int glyphHeight,
+                                    int imageWidth, int imageHeight)
+{
+    // Without a picture there is no cell to address; 0 keeps the coordinates finite.
+    const float cw = imageWidth > 0 ? float(glyphWidth) / float(imageWidth) : 0.0f;
+    const float ch = imageHeight > 0 ? float(glyphHeight) / float(imageHeight) : 0.0f;
+    const int column = i % columns;
+    const int row = i / columns;
+    const float s = float(column) * cw;
+    // Pixels are stored bottom row first, so the picture's top row is t = 1.
+    const float t = 1.0f - float(row) * ch;
+
+    // The quad is one unit short of the cell on both axes, the texture cell is
+    // the whole cell.
+    const float w = float(glyphWidth - 1);
+    const float h = float(glyphHeight - 1);
+    return GlyphQuad{
+        {s, s + cw, s + cw, s},
+        {t - ch, t - ch, t, t},
+        {0.0f, w, w, 0.0f},
+        {0.0f, 0.0f, h, h},
+    };
+}
+
+int GLFont::glyphCount(int columns, int rows)
+{
+    if (columns <= 0 || rows <= 0)
+        return 0;
+    const long long count = static_cast<long long>(columns) * rows;
+    return count > INT_MAX ? 0 : static_cast<int>(count);
+}
+
+std::vector<unsigned> GLFont::glyphIndices(std::string_view text, int firstChar, int count)
+{
+    std::vector<unsigned> indices;
+    indices.reserve(text.size());
+    for (const char byte : text) {
+        // Signed on purpose: bytes from 128 up come out negative, below any glyph.
+        const int code = static_cast<signed char>(byte);
+        const int glyph = code - firstChar;
+        if (glyph >= 0 && glyph < count)
+            indices.push_back(static_cast<unsigned>(glyph));
+    }
+    return indices;
+}
+
+GLFont::Placement GLFont::placement(float x, float y, int screenWidth, int screenHeight,
+                                    float textSize, int glyphHeight)
+{
+    const float toScreenX = float(screenWidth) / float(virtualWidth);
+    const float toScreenY = float(screenHeight) / float(virtualHeight);
+    // A font without glyph height has nothing to scale; draw it collapsed.
+    const float glyphScale = glyphHeight > 0 ? textSize / float(glyphHeight) : 0.0f;
+    return Placement{
+        toScreenX * x,
+        toScreenY * (float(virtualHeight) - y),
+        toScreenX * glyphScale,
+        toScreenY * glyphScale,
+    };
+}
+
+void GLFont::initialise(const QDomElement& element)
+{
+    if (element.isNull()) {
+        qWarning("Could not initialize GLFont!");
+        return;
+    }
+    // A second initialisation must not leak the first one's lists and texture.
+    destroy();
+
+    const auto number = [&](const char* name) {
+        return element.attribute(QString::fromLatin1(name)).toInt();
+    };
+    const QString fileName = element.attribute(QStringLiteral("FILENAME"));
+
+    int imageWidth = 0;
+    int imageHeight = 0;
+    if (image.load(fileName.toLocal8Bit().constData(), true)) {
+        imageWidth = image.width;
+        imageHeight = image.height;
+        image.upload(1);
+    }
+    columns = number("NUMX");
+    rows = number("NUMY");
+    glyphWidth = number("CWIDTH");
+    glyphHeight = number("CHEIGHT");
+    advance = number("CSPACE");
+
+    buildGlyphs(imageWidth, imageHeight);
+    firstChar = 32;
+}
+
+void GLFont::buildGlyphs(int imageWidth, int imageHeight)
+{
+    const int count = glyphCount(columns, rows);
+    if (count == 0)
+        return;
+    glyphBase = glGenLists(count);
+    if (glyphBase == 0)
+        return;
+
+    glBindTexture(GL_TEXTURE_2D, image.textureId);
+    for (int i = 0; i < count; ++i) {
+        const GlyphQuad q = glyphQuad(i, columns, glyphWidth, glyphHeight, imageWidth, imageHeight);
+        glNewList(glyphBase + i, GL_COMPILE);
+        glBegin(GL_QUADS);
+        for (int corner = 0; corner < 4; ++corner) {
+            glTexCoord2f(q.s[corner], q.t[corner]);
+            glVertex2f(q.x[corner], q.y[corner]);
+        }
+        glEnd();
+        // Calling a string's lists in a row places the glyphs side by side.
+        glTranslatef(float(advance), 0.0f, 0.0f);
+        glEndList();
+    }
+}
+
+void GLFont::printText(float x, float y, std::string_view text)
+{
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, image.textureId);
+    glDisable(GL_DEPTH_TEST);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, screenWidth, 0, screenHeight, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    // Blending belongs to the caller's drawing: save it and put it back.
+    const GLboolean blendWasOn = glIsEnabled(GL_BLEND);
+    GLint blendSrc = GL_ONE;
+    GLint blendDst = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC, &blendSrc);
+    glGetIntegerv(GL_BLEND_DST, &blendDst);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_ALPHA_TEST);
+
+    const Placement p = placement(x, y, screenWidth, screenHeight, textSize, glyphHeight);
+    glTranslatef(p.originX, p.originY, 0.0f);
+    glScalef(p.scaleX, p.scaleY, 1.0f);
+
+    // Only bytes that name one of our own glyphs are called: anything else would
+    // run whatever display list happens to sit next to the font's block.
+    if (glyphBase != 0) {
+        const std::vector<unsigned> glyphs =
+            glyphIndices(text, firstChar, glyphCount(columns, rows));
+        if (!glyphs.empty()) {
+            GLint previousBase = 0;
+            glGetIntegerv(GL_LIST_BASE, &previousBase);
+            glListBase(glyphBase);
+            glCallLists(static_cast<GLsizei>(glyphs.size()), GL_UNSIGNED_INT, glyphs.data());
+            glListBase(static_cast<GLuint>(previousBase));
+        }
+    }
+
+    glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
+    if (!blendWasOn)
+        glDisable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GLFont::destroy()
+{
+    if (glyphBase != 0)
+        glDeleteLists(glyphBase, glyphCount(columns, rows));
+    glyphBase = 0;
+    image.release();
+}
