@@ -3,6 +3,7 @@
 #include "app/Projection.h"
 #include "scene/C3DCamera.h"
 #include "support/CImage.h"
+#include "support/CalendarDate.h"
 #include "support/GLExtensions.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ NyGameEngine::~NyGameEngine() {
         context->makeCurrent(this);
     player.reset();
     camera.reset();
+    font.destroy();
     if (context)
         context->doneCurrent();
     if (engine == this)
@@ -178,7 +180,7 @@ void NyGameEngine::loadWorld() {
 }
 
 void NyGameEngine::advanceFrame(int dt) {
-    julianDate += double(dt) * timeSpeedup * 0.001 / 86400.0;
+    julianDate = advanceJulianDate(julianDate, double(dt), timeSpeedup);
     if (player)
         player->move(1, double(dt) * player->speed * 0.001);
     if (lookAround && camera)

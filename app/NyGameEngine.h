@@ -9,6 +9,7 @@
 // The frame itself (advanceFrame, then renderFrame) only needs a current context:
 // tests and tools run it in an offscreen surface with a chosen dt.
 #include "app/FrameStatistics.h"
+#include "support/GLFont.h"
 
 #include <QElapsedTimer>
 #include <QSize>
@@ -87,6 +88,7 @@ public:
     int minQuality = 0;
     int captureCount = 0;
 
+    GLFont font;
     std::unique_ptr<C3DCamera> camera;
     std::unique_ptr<C3DObject> player;
 

@@ -47,5 +47,5 @@ void OffscreenGL::makeCurrent() {
 
 QImage OffscreenGL::grab() {
     makeCurrent();
-    return fbo->toImage(false);
+    return fbo->toImage(true);
 }
