@@ -131,7 +131,10 @@ int utmTools::utmfor(double longitude, double latitude, double* x, double* y) {
         if (std::fabs(std::fabs(b) - 1.0) < 0.0000000001)
             return 93;
         *x = 0.5 * p.rMajor * p.scaleFactor * std::log((1.0 + b) / (1.0 - b));
-        double con = std::acos(cosPhi * std::cos(deltaLon) / std::sqrt(1.0 - b * b));
+        // The quotient is at most 1 in exact arithmetic but rounds above it for
+        // many points on the equator; clamp it so they map to y = 0, not NaN.
+        const double ratio = cosPhi * std::cos(deltaLon) / std::sqrt(1.0 - b * b);
+        double con = std::acos(ratio > 1.0 ? 1.0 : (ratio < -1.0 ? -1.0 : ratio));
         if (latitude < 0.0)
             con = -con;
         *y = p.rMajor * p.scaleFactor * (con - p.latOrigin);

@@ -1,0 +1,368 @@
+#include "terrain/DemReader.h"
+#include "terrain/TerrainArea.h"
+
+#include "ElevationFixtures.h"
+#include "common/MessageCapture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class DemReaderTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+    QTemporaryDir dir;
+};
+
+// Elevation pattern that differs in every cell of a small grid.
+int pattern(int c, int r) {
+    return 100 + 7 * c + 13 * r;
+}
+
+void putField(std::string& text, std::size_t offset, const std::string& field) {
+    text.replace(offset, field.size(), field);
+}
+
+TEST_F(DemReaderTest, FindsTheFirstProfileAfterEitherHeaderForm) {
+    for (std::size_t start : {864u, 1024u, 893u}) {
+        DemFile dem = DemFile::geographic(10.0, 45.0, 4, 5, 3.0, pattern);
+        dem.dataStart = start;
+        TerrainArea area;
+        ASSERT_TRUE(readDEMData(area, dem.text())) << start;
+        EXPECT_EQ(area.size(), std::make_pair(4, 5)) << start;
+        EXPECT_EQ(area.sample(3, 4), pattern(3, 4)) << start;
+        EXPECT_EQ(area.sample(0, 0), pattern(0, 0)) << start;
+    }
+}
+
+TEST_F(DemReaderTest, RefusesFilesWithoutARecognisableFirstProfile) {
+    DemFile dem = DemFile::geographic(10.0, 45.0, 2, 2, 3.0, pattern);
+    std::string text = dem.text();
+    putField(text, 1024, DemFile::integer(2));   // first record claims to be row 2
+    TerrainArea area;
+    EXPECT_FALSE(readDEMData(area, text));
+    EXPECT_FALSE(readDEMData(area, ""));
+    EXPECT_FALSE(readDEM(area, path("missing.dem")));
+    EXPECT_FALSE(area.hasSamples());
+}
+
+TEST_F(DemReaderTest, ReadsFortranExponentsInCornersAndResolution) {
+    DemFile dem;
+    dem.referenceSystem = 1;
+    dem.zone = 13;
+    dem.resolution[0] = dem.resolution[1] = 30;
+    dem.minElevation = 1500;
+    dem.maxElevation = 1600;
+    dem.profiles = {{105600, 4400000, {1500, 1510}}, {105630, 4400000, {1520, 1530}}};
+    std::string text = dem.text();
+    const char* corners[] = {"0.1056D+06", "0.4400D+07", "0.1056D+06", "0.440003D+07",
+                             "0.10563D+06", "0.440003D+07", "0.10563D+06", "0.4400D+07"};
+    for (int i = 0; i < 8; ++i)
+        putField(text, 546 + 24 * i, std::string(24, ' ').replace(24 - std::strlen(corners[i]), std::string::npos, corners[i]));
+    putField(text, 816, "0.300000D+020.300000D+020.100000D+01");
+    TerrainArea area;
+    ASSERT_TRUE(readDEMData(area, text));
+    EXPECT_TRUE(area.isUTM);
+    EXPECT_EQ(area.utmZone, 13);
+    EXPECT_EQ(area.utmCorners[0], std::make_pair(105600, 4400000));
+    EXPECT_EQ(area.utmCorners[2], std::make_pair(105630, 4400030));
+    EXPECT_DOUBLE_EQ(area.yResolution, 30.0);
+    EXPECT_EQ(area.size(), std::make_pair(2, 2));
+    EXPECT_EQ(area.sample(1, 1), 1530);
+}
+
+TEST_F(DemReaderTest, OneDegreeAtThreeArcSecondsSpans1201By1201) {
+    DemFile dem = DemFile::geographic(10.0, 45.0, 1201, 1201, 3.0, [](int c, int r) { return (c * 3 + r) % 1000; });
+    TerrainArea area;
+    ASSERT_TRUE(readDEMData(area, dem.text()));
+    EXPECT_EQ(area.size(), std::make_pair(1201, 1201));
+    EXPECT_FALSE(area.isUTM);
+    EXPECT_EQ(area.utmZone, -1);
+    EXPECT_DOUBLE_EQ(area.west(), 10.0);
+    EXPECT_DOUBLE_EQ(area.east(), 11.0);
+    EXPECT_DOUBLE_EQ(area.south(), 45.0);
+    EXPECT_DOUBLE_EQ(area.north(), 46.0);
+    EXPECT_EQ(area.sample(1200, 1200), (1200 * 3 + 1200) % 1000);
+    EXPECT_EQ(area.sample(17, 400), (17 * 3 + 400) % 1000);
+}
+
+TEST_F(DemReaderTest, GeographicGridsFollowTheHeaderSpacing) {
+    // 9 arc-seconds: a grid sized at 1200 per degree would have 37 x 31 cells
+    // with the data squeezed into the first profiles and rows.
+    for (double spacing : {9.0, 1.0, 30.0}) {
+        DemFile dem = DemFile::geographic(10.0, 45.0, 13, 11, spacing, pattern);
+        TerrainArea area;
+        ASSERT_TRUE(readDEMData(area, dem.text())) << spacing;
+        EXPECT_EQ(area.size(), std::make_pair(13, 11)) << spacing;
+        EXPECT_EQ(area.sample(12, 10), pattern(12, 10)) << spacing;
+        EXPECT_EQ(area.sample(5, 7), pattern(5, 7)) << spacing;
+    }
+}
+
+struct UnitCase {
+    int elevationUnit;
+    double zResolution;
+    int raw;
+    double expected;
+    bool floats;
+};
+
+TEST_F(DemReaderTest, ElevationUnitsAndVerticalResolution) {
+    const UnitCase cases[] = {
+        {1, 1.0, 1000, 304.8, true},     // feet
+        {2, 1.0, 1000, 1000.0, false},   // metres in a 16-bit grid
+        {2, 0.1, 12345, 1234.5, true},   // tenths of metres
+        {1, 0.1, 1000, 30.48, true},     // tenths of feet
+    };
+    for (const UnitCase& u : cases) {
+        DemFile dem = DemFile::geographic(10.0, 45.0, 2, 2, 3.0, [&](int, int) { return u.raw; });
+        dem.elevationUnit = u.elevationUnit;
+        dem.resolution[2] = u.zResolution;
+        // The header states the true range, in the file's unit.
+        dem.minElevation = dem.maxElevation = u.raw * u.zResolution;
+        TerrainArea area;
+        ASSERT_TRUE(readDEMData(area, dem.text()));
+        EXPECT_EQ(area.floatSamples, u.floats) << u.raw;
+        EXPECT_NEAR(area.sample(1, 1), u.expected, 1e-3) << u.raw;
+        EXPECT_DOUBLE_EQ(area.zResolution, u.zResolution);
+    }
+}
+
+TEST_F(DemReaderTest, FeetHeaderBoundsClampInMetres) {
+    DemFile dem = DemFile::geographic(10.0, 45.0, 2, 3, 3.0, [](int c, int r) { return 1000 + 500 * c + r; });
+    dem.elevationUnit = 1;
+    TerrainArea area;
+    ASSERT_TRUE(readDEMData(area, dem.text()));
+    EXPECT_NEAR(area.sample(0, 0), 304.8, 1e-3);
+    EXPECT_NEAR(area.sample(1, 2), 1502 * 0.3048, 1e-3);
+    EXPECT_NEAR(area.minHeight, 1000 * 0.3048 - 1, 1e-3);
+    EXPECT_NEAR(area.maxHeight, 1502 * 0.3048 + 1, 1e-3);
+}
+
+TEST_F(DemReaderTest, ProfilesArePlacedByTheirStartingNorthing) {
+    DemFile dem = DemFile::geographic(10.0, 45.0, 2, 6, 3.0, pattern);
+    // The second profile starts 3 samples north of the base and has 3 elevations.
+    dem.profiles[1].y += 3 * 3.0;
+    dem.profiles[1].elevations = {500, 501, 502};
+    dem.maxElevation = 502;
+    TerrainArea area;
+    ASSERT_TRUE(readDEMData(area, dem.text()));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(area.sample(1, r), area.minHeight) << r;
+    EXPECT_EQ(area.minHeight, pattern(0, 0) - 1);
+    EXPECT_EQ(area.sample(1, 3), 500);
+    EXPECT_EQ(area.sample(1, 5), 502);
+    EXPECT_EQ(area.sample(0, 5), pattern(0, 5));
+}
+
+TEST_F(DemReaderTest, ElevationsOutsideTheGridAreSkipped) {
+    DemFile dem = DemFile::geographic(10.0, 45.0, 3, 4, 3.0, pattern);
+    dem.profiles[0].elevations.resize(40, 150);   // runs far past the northern edge
+    dem.profiles[1].y -= 2 * 3.0;                 // starts two rows south of the base
+    dem.profiles[2].y += 1e9;                     // starts far north of the grid
+    TerrainArea area;
+    ASSERT_TRUE(readDEMData(area, dem.text()));
+    EXPECT_EQ(area.size(), std::make_pair(3, 4));
+    EXPECT_EQ(area.sample(0, 3), pattern(0, 3));
+    EXPECT_EQ(area.sample(1, 0), pattern(1, 2));   // rows -2 and -1 fell off the south edge
+    EXPECT_EQ(area.sample(1, 2), area.minHeight);
+    EXPECT_EQ(area.sample(2, 0), area.minHeight);
+}
+
+TEST_F(DemReaderTest, ShortFileKeepsWhatWasRead) {
+    DemFile dem = DemFile::geographic(10.0, 45.0, 3, 4, 3.0, pattern);
+    std::string text = dem.text();
+    // Cut inside the second profile's elevations.
+    const std::size_t secondProfile = text.find('\n') + 1;
+    text.resize(secondProfile + 4 * 6 + 5 * 24 + 2 * 6 + 3);
+    TerrainArea area;
+    ASSERT_TRUE(readDEMData(area, text));
+    EXPECT_EQ(area.sample(0, 3), pattern(0, 3));
+    EXPECT_EQ(area.sample(1, 0), pattern(1, 0));
+    EXPECT_EQ(area.sample(1, 3), area.minHeight);
+    EXPECT_EQ(area.sample(2, 0), area.minHeight);
+}
+
+TEST_F(DemReaderTest, RefusesAHeaderWithoutUsableResolution) {
+    for (double spacing : {0.0, -3.0}) {
+        DemFile dem = DemFile::geographic(10.0, 45.0, 3, 4, 3.0, pattern);
+        dem.resolution[0] = spacing;
+        MessageCapture cap;
+        TerrainArea area;
+        EXPECT_FALSE(readDEMData(area, dem.text())) << spacing;
+        EXPECT_FALSE(area.hasSamples());
+        EXPECT_TRUE(cap.containsPart("DEM header gives no usable grid")) << spacing;
+    }
+}
+
+struct DatumCase {
+    int referenceSystem;
+    std::size_t dataStart;
+    int datum;
+    bool shifted;
+};
+
+TEST_F(DemReaderTest, Nad83ShiftAppliesToUtmCornersOfNewerHeadersOnly) {
+    const DatumCase cases[] = {
+        {1, 1024, 4, true}, {1, 1024, 3, false}, {1, 864, 4, false}, {0, 1024, 4, false},
+    };
+    for (const DatumCase& d : cases) {
+        DemFile dem;
+        dem.referenceSystem = d.referenceSystem;
+        dem.zone = 13;
+        dem.dataStart = d.dataStart;
+        dem.datum = d.datum;
+        const double scale = d.referenceSystem == 1 ? 30.0 : 3.0;
+        const double x0 = d.referenceSystem == 1 ? 500000 : -105 * 3600.0;
+        const double y0 = d.referenceSystem == 1 ? 4400000 : 40 * 3600.0;
+        dem.resolution[0] = dem.resolution[1] = scale;
+        const double c[8] = {x0, y0, x0, y0 + scale, x0 + scale, y0 + scale, x0 + scale, y0};
+        std::copy(std::begin(c), std::end(c), dem.corners);
+        dem.minElevation = 10;
+        dem.maxElevation = 20;
+        dem.profiles = {{x0, y0, {10, 11}}, {x0 + scale, y0, {12, 13}}};
+        TerrainArea area;
+        ASSERT_TRUE(readDEMData(area, dem.text()));
+        if (d.referenceSystem == 1) {
+            const int dx = d.shifted ? -300 : 0, dy = d.shifted ? 225 : 0;
+            EXPECT_EQ(area.utmCorners[0], std::make_pair(500000 + dx, 4400000 + dy)) << d.datum << " " << d.dataStart;
+            EXPECT_DOUBLE_EQ(area.left, 500000 + dx);
+            EXPECT_DOUBLE_EQ(area.bottom, 4400000 + dy);
+        } else {
+            EXPECT_DOUBLE_EQ(area.west(), -105.0);
+            EXPECT_DOUBLE_EQ(area.south(), 40.0);
+        }
+        // The shift moves the bounds, not the samples within them.
+        EXPECT_EQ(area.sample(1, 1), 13);
+    }
+}
+
+// --- GDAL writes the files, GDAL and our reader read them back --------------
+
+class DemAgainstGdal : public DemReaderTest {
+protected:
+    void SetUp() override {
+        if (!haveGdal())
+            GTEST_SKIP() << "GDAL command-line tools not installed";
+        // 13 x 11 cells at 9 arc-seconds near (-105, 40), every cell different.
+        std::ofstream asc(path("grid.asc"));
+        asc << "ncols 13\nnrows 11\nxllcorner -105.0125\nyllcorner 39.9875\ncellsize 0.0025\n";
+        for (int row = 10; row >= 0; --row) {
+            for (int c = 0; c < 13; ++c)
+                asc << pattern(c, row) << (c == 12 ? "\n" : " ");
+        }
+    }
+
+    // Every GDAL pixel that falls on our grid holds the same height (times
+    // `factor`), and every cell of our grid is met. (x0, y0) is our south-west
+    // sample, (dx, dy) the spacing, all in the file's planimetric units.
+    void expectSameSamples(const TerrainArea& area, const std::string& xyzPath, double x0, double y0, double dx,
+                           double dy, double factor) {
+        const std::vector<XyzPoint> points = readXyz(xyzPath);
+        ASSERT_FALSE(points.empty());
+        std::vector<bool> met(static_cast<std::size_t>(area.columns) * area.rows, false);
+        for (const XyzPoint& p : points) {
+            const long c = std::lround((p.x - x0) / dx);
+            const long r = std::lround((p.y - y0) / dy);
+            if (c < 0 || r < 0 || c >= area.columns || r >= area.rows) {
+                EXPECT_EQ(p.z, -32767) << "GDAL has data outside our grid at " << p.x << ", " << p.y;
+                continue;
+            }
+            EXPECT_NEAR(area.sample(c, r), p.z * factor, 1e-3) << c << ", " << r;
+            met[c * area.rows + r] = true;
+        }
+        EXPECT_EQ(std::count(met.begin(), met.end(), false), 0);
+    }
+};
+
+TEST_F(DemAgainstGdal, GeographicMetres) {
+    ASSERT_TRUE(run("gdal_translate -a_srs EPSG:4267 -of USGSDEM -co PRODUCT=DEFAULT " + path("grid.asc") + " " +
+                    path("g.dem")));
+    ASSERT_TRUE(run("gdal_translate -of XYZ " + path("g.dem") + " " + path("g.xyz")));
+    TerrainArea area;
+    ASSERT_TRUE(readDEM(area, path("g.dem")));
+    EXPECT_EQ(area.size(), std::make_pair(13, 11));
+    // GDAL writes and lists the centres of the corner samples.
+    const std::vector<XyzPoint> points = readXyz(path("g.xyz"));
+    double west = 1e9, east = -1e9, south = 1e9, north = -1e9;
+    for (const XyzPoint& p : points) {
+        west = std::min(west, p.x);
+        east = std::max(east, p.x);
+        south = std::min(south, p.y);
+        north = std::max(north, p.y);
+    }
+    EXPECT_NEAR(area.west(), west, 1e-9);
+    EXPECT_NEAR(area.east(), east, 1e-9);
+    EXPECT_NEAR(area.south(), south, 1e-9);
+    EXPECT_NEAR(area.north(), north, 1e-9);
+    expectSameSamples(area, path("g.xyz"), area.west(), area.south(), 9.0 / 3600, 9.0 / 3600, 1.0);
+}
+
+TEST_F(DemAgainstGdal, GeographicTenthsOfMetres) {
+    ASSERT_TRUE(run("gdal_translate -a_srs EPSG:4267 -of USGSDEM -co PRODUCT=DEFAULT -co ZRESOLUTION=0.1 " +
+                    path("grid.asc") + " " + path("z.dem")));
+    ASSERT_TRUE(run("gdal_translate -of XYZ " + path("z.dem") + " " + path("z.xyz")));
+    TerrainArea area;
+    ASSERT_TRUE(readDEM(area, path("z.dem")));
+    EXPECT_TRUE(area.floatSamples);
+    expectSameSamples(area, path("z.xyz"), area.west(), area.south(), 9.0 / 3600, 9.0 / 3600, 1.0);
+}
+
+TEST_F(DemAgainstGdal, GeographicFeet) {
+    ASSERT_TRUE(run("gdal_translate -a_srs EPSG:4267 -of USGSDEM -co PRODUCT=DEFAULT " + path("grid.asc") + " " +
+                    path("f.dem")));
+    // GDAL always writes metres; mark the elevations as feet, which GDAL then
+    // reports unconverted.
+    std::string text = readFile(path("f.dem"));
+    putField(text, 534, DemFile::integer(1));
+    writeFile(path("f.dem"), text);
+    ASSERT_TRUE(run("gdal_translate -of XYZ " + path("f.dem") + " " + path("f.xyz")));
+    TerrainArea area;
+    ASSERT_TRUE(readDEM(area, path("f.dem")));
+    EXPECT_TRUE(area.floatSamples);
+    expectSameSamples(area, path("f.xyz"), area.west(), area.south(), 9.0 / 3600, 9.0 / 3600, 0.3048);
+}
+
+struct UtmSource {
+    const char* epsg;
+    int datumShiftX;
+    int datumShiftY;
+};
+
+TEST_F(DemAgainstGdal, UtmMetres) {
+    // WGS84 (datum code 3) stays; NAD83 (code 4) is moved onto NAD27;
+    // NAD27 itself (code 1) stays.
+    for (UtmSource src : {UtmSource{"32613", 0, 0}, UtmSource{"26913", -300, 225}, UtmSource{"26713", 0, 0}}) {
+        const std::string tif = path(std::string("u") + src.epsg + ".tif");
+        const std::string dem = path(std::string("u") + src.epsg + ".dem");
+        const std::string xyz = path(std::string("u") + src.epsg + ".xyz");
+        ASSERT_TRUE(run(std::string("gdalwarp -s_srs EPSG:4267 -t_srs EPSG:") + src.epsg + " -tr 30 30 -r near " +
+                        path("grid.asc") + " " + tif));
+        ASSERT_TRUE(run("gdal_translate -of USGSDEM -co PRODUCT=DEFAULT " + tif + " " + dem));
+        ASSERT_TRUE(run("gdal_translate -of XYZ " + dem + " " + xyz));
+        TerrainArea area;
+        ASSERT_TRUE(readDEM(area, dem)) << src.epsg;
+        ASSERT_TRUE(area.isUTM);
+        EXPECT_EQ(area.utmZone, 13);
+        // Our corners are GDAL's corner-sample centres in whole metres, moved by
+        // the datum shift.
+        const std::vector<XyzPoint> points = readXyz(xyz);
+        double west = 1e12, south = 1e12;
+        for (const XyzPoint& p : points) {
+            west = std::min(west, p.x);
+            if (p.z != -32767)
+                south = std::min(south, p.y);
+        }
+        EXPECT_NEAR(area.left, std::trunc(west) + src.datumShiftX, 1.0) << src.epsg;
+        EXPECT_NEAR(area.bottom, south + src.datumShiftY, 30.0) << src.epsg;
+        expectSameSamples(area, xyz, area.left - src.datumShiftX, area.bottom - src.datumShiftY, 30.0, 30.0, 1.0);
+        // The corners in degrees lie on the area, near (-105, 40).
+        EXPECT_NEAR(area.west(), -105.01, 0.01) << src.epsg;
+        EXPECT_NEAR(area.south(), 39.99, 0.01) << src.epsg;
+    }
+}
+
+}  // namespace
