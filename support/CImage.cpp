@@ -319,6 +319,9 @@ bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
     if (!fits) {
         const char* error = rle ? decodeTgaRle(in, nullptr, total, bytes) : "Could not read image data";
         if (error) {
+            // Like a read that fails after allocating: the record ends up without pixels.
+            delete[] pixels;
+            pixels = nullptr;
             qWarning("%s", error);
             return false;
         }
