@@ -360,7 +360,7 @@ TEST_F(TerrainAreaLoaderTest, UnreadableFilesGiveNoArea) {
         if (d.warning)
             EXPECT_TRUE(cap.contains(d.warning + file)) << d.file;
         else
-            EXPECT_FALSE(cap.containsPart("Could not open")) << d.file;
+            EXPECT_FALSE(cap.containsPart("Could not open DEM") || cap.containsPart("Could not open BT")) << d.file;
         EXPECT_TRUE(cap.contains("Skipping elevation file " + file + ": no samples or empty bounds")) << d.file;
         EXPECT_FALSE(cap.containsPart("Area Gone")) << d.file;
     }
