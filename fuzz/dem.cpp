@@ -1,0 +1,20 @@
+// USGS DEM reader on arbitrary bytes: no crash, no read or write outside the
+// grid, no undefined arithmetic on hostile header numbers.
+#include "terrain/DemReader.h"
+#include "terrain/TerrainArea.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Keep every input fast: a header may ask for any grid size.
+    TerrainArea::setSampleLimit(std::size_t(1) << 20);
+    TerrainArea area;
+    if (readDEMData(area, std::string_view(reinterpret_cast<const char*>(data), size))) {
+        area.computeMinMax();
+        volatile double sink = area.sample(area.columns - 1, area.rows - 1);
+        (void)sink;
+    }
+    return 0;
+}
