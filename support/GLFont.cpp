@@ -136,6 +136,12 @@ void GLFont::printText(float x, float y, std::string_view text)
     glPushMatrix();
     glLoadIdentity();
 
+    // The glyph quads wind counter-clockwise on screen while the scene's front
+    // faces are clockwise: with back-face culling on, every glyph would be
+    // culled. Text is flat and always faces the viewer, so culling is off for it.
+    const GLboolean cullWasOn = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
+
     // Blending belongs to the caller's drawing: save it and put it back.
     const GLboolean blendWasOn = glIsEnabled(GL_BLEND);
     GLint blendSrc = GL_ONE;
@@ -167,6 +173,8 @@ void GLFont::printText(float x, float y, std::string_view text)
     glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
     if (!blendWasOn)
         glDisable(GL_BLEND);
+    if (cullWasOn)
+        glEnable(GL_CULL_FACE);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

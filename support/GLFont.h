@@ -62,7 +62,8 @@ public:
     void initialise(const QDomElement& element);
 
     // Prints text at (x, y) of the 800 × 600 virtual screen in the current
-    // colour. Leaves lighting off and 2-D texturing on; restores blending.
+    // colour. Leaves lighting off and 2-D texturing on; restores blending and
+    // face culling.
     void printText(float x, float y, std::string_view text);
 
     void setTextSize(float n) { textSize = n; }

@@ -1,0 +1,81 @@
+#include "system/Starfield.h"
+
+#include "app/Globals.h"
+#include "app/NyGameEngine.h"
+#include "scene/C3DCamera.h"
+#include "scene/Random.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+Starfield::Starfield()
+{
+    std::srand(seed);
+    for (int i = 0; i < starCount; ++i) {
+        // Drawn in this order and stored reversed: the sky depends on it.
+        const double r1 = randomRange(-1000.0, 1000.0);
+        const double r2 = randomRange(-1000.0, 1000.0);
+        const double r3 = randomRange(-1000.0, 1000.0);
+        // The three can never all be 0 (no 15-bit value maps to the middle of the
+        // range), so the direction always exists.
+        const Vector3d p = Vector3d(r3, r2, r1).normalized() * sphereRadius;
+        stars[3 * i + 0] = static_cast<float>(p.x);
+        stars[3 * i + 1] = static_cast<float>(p.y);
+        stars[3 * i + 2] = static_cast<float>(p.z);
+    }
+}
+
+void Starfield::draw(C3DCamera* observer)
+{
+    drawWithAlpha(observer, engine ? engine->starfieldAlpha : 1.0f);
+}
+
+void Starfield::drawWithAlpha(C3DCamera* observer, float alpha)
+{
+    if (!(alpha > 0.0f) || !observer)
+        return;
+
+    // Rotation only: the stars stay centred on the eye wherever the camera is.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadMatrixd(observer->inverseRotationIn(nullptr).data());
+
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    glPointSize(1.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, stars.data());
+    glDrawArrays(GL_POINTS, 0, starCount);
+    glDisableClientState(GL_VERTEX_ARRAY);
+
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+}
+
+float Starfield::atmosphereAlpha(const Vector3d& planetWorld, const Vector3d& cameraWorld, double radius,
+                                 double atmosphereRange, bool isSun)
+{
+    const Vector3d fromCentre = cameraWorld - planetWorld;
+    const double h = fromCentre.length() - radius;
+    // 1 at sea level, 0 at the top of the atmosphere. A planet without any
+    // atmosphere thickness has its top at sea level: fade fully only below it.
+    double t;
+    if (atmosphereRange > 0.0)
+        t = std::clamp(1.0 - h / atmosphereRange, 0.0, 1.0);
+    else
+        t = h < 0.0 ? 1.0 : 0.0;
+
+    // How far round the day side the camera is: 1 under the star, −1 opposite.
+    const Vector3d towardsStar = (-planetWorld).normalized();
+    const Vector3d towardsCamera = fromCentre.normalized();
+    const double k = isSun ? 1.0 : towardsCamera.dot(towardsStar);
+
+    const double v = std::clamp((k + 1.0) * t, 0.0, 1.0);
+    return static_cast<float>(1.0 - 1.2 * v);
+}

@@ -1,0 +1,108 @@
+// The star field: the same sky on every construction, every star on the
+// sphere, the generator's draws used in the right order, and how the stars
+// fade inside a daylit atmosphere.
+#include "scene/Random.h"
+#include "system/Starfield.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+Vector3d star(const Starfield& field, int i) {
+    return {field.stars[3 * i], field.stars[3 * i + 1], field.stars[3 * i + 2]};
+}
+
+TEST(StarfieldStars, SameSkyOnEveryConstruction) {
+    auto first = std::make_unique<Starfield>();
+    // Whatever ran on the generator in between must not matter.
+    std::srand(99);
+    for (int i = 0; i < 17; ++i)
+        random15();
+    auto second = std::make_unique<Starfield>();
+    EXPECT_EQ(first->stars, second->stars);
+}
+
+TEST(StarfieldStars, EveryStarOnTheSphere) {
+    auto field = std::make_unique<Starfield>();
+    // Three float components each off by half an ulp (about 0.004 at 1e5).
+    const double tolerance = 0.02;
+    for (int i = 0; i < Starfield::starCount; ++i)
+        ASSERT_NEAR(star(*field, i).length(), Starfield::sphereRadius, tolerance) << "star " << i;
+}
+
+TEST(StarfieldStars, DrawsTakenInOrderAndStoredReversed) {
+    auto field = std::make_unique<Starfield>();
+    std::srand(123);
+    for (int i = 0; i < 3; ++i) {
+        const double r1 = randomRange(-1000.0, 1000.0);
+        const double r2 = randomRange(-1000.0, 1000.0);
+        const double r3 = randomRange(-1000.0, 1000.0);
+        const Vector3d expected = Vector3d(r3, r2, r1).normalized() * Starfield::sphereRadius;
+        const Vector3d got = star(*field, i);
+        EXPECT_NEAR(got.x, expected.x, 0.01) << "star " << i;
+        EXPECT_NEAR(got.y, expected.y, 0.01) << "star " << i;
+        EXPECT_NEAR(got.z, expected.z, 0.01) << "star " << i;
+    }
+}
+
+TEST(StarfieldStars, SpreadOverTheWholeSky) {
+    // A generator used with the wrong range piles the stars into one corner;
+    // an even field has its centre of mass near the eye and stars in every octant.
+    auto field = std::make_unique<Starfield>();
+    Vector3d sum;
+    int octants[8] = {};
+    for (int i = 0; i < Starfield::starCount; ++i) {
+        const Vector3d s = star(*field, i);
+        sum += s;
+        ++octants[(s.x > 0 ? 1 : 0) + (s.y > 0 ? 2 : 0) + (s.z > 0 ? 4 : 0)];
+    }
+    const Vector3d mean = sum / Starfield::starCount;
+    EXPECT_LT(mean.length(), 0.05 * Starfield::sphereRadius);
+    for (int count : octants)
+        EXPECT_GT(count, Starfield::starCount / 16);
+}
+
+// A planet of radius 6 400 km with a 100 km atmosphere, 1 AU out along +x: its
+// day side faces −x.
+struct FadeCase {
+    const char* what;
+    Vector3d direction; // from the planet's centre towards the camera
+    double height;      // above sea level
+    double atmosphere;
+    bool sun;
+    float expected;
+};
+
+class StarfieldFade : public ::testing::TestWithParam<FadeCase> {};
+
+TEST_P(StarfieldFade, AlphaFromHeightAndDaylight) {
+    const FadeCase& c = GetParam();
+    const Vector3d planet(1.5e11, 0.0, 0.0);
+    const double radius = 6.4e6;
+    const Vector3d camera = planet + c.direction.normalized() * (radius + c.height);
+    EXPECT_NEAR(Starfield::atmosphereAlpha(planet, camera, radius, c.atmosphere, c.sun), c.expected, 1e-6)
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StarfieldFade,
+    ::testing::Values(
+        FadeCase{"above the atmosphere", {-1, 0, 0}, 1e5, 1e5, false, 1.0f},
+        FadeCase{"far above the atmosphere", {-1, 0, 0}, 1e7, 1e5, false, 1.0f},
+        FadeCase{"noon at sea level", {-1, 0, 0}, 0.0, 1e5, false, -0.2f},
+        FadeCase{"midnight at sea level", {1, 0, 0}, 0.0, 1e5, false, 1.0f},
+        FadeCase{"terminator at sea level", {0, 1, 0}, 0.0, 1e5, false, -0.2f},
+        FadeCase{"terminator half way up", {0, 0, 1}, 5e4, 1e5, false, 0.4f},
+        FadeCase{"noon three quarters up", {-1, 0, 0}, 7.5e4, 1e5, false, 0.4f},
+        FadeCase{"below sea level counts as sea level", {-1, 0, 0}, -300.0, 1e5, false, -0.2f},
+        FadeCase{"a sun's night side fades like noon", {1, 0, 0}, 5e4, 1e5, true, -0.2f},
+        FadeCase{"no atmosphere thickness, above ground", {-1, 0, 0}, 10.0, 0.0, false, 1.0f},
+        FadeCase{"no atmosphere thickness, at sea level", {-1, 0, 0}, 0.0, 0.0, false, 1.0f},
+        FadeCase{"no atmosphere thickness, below sea level", {-1, 0, 0}, -10.0, 0.0, false, -0.2f}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+} // namespace
