@@ -1,7 +1,11 @@
 #include "app/NyGameEngine.h"
 #include "app/Globals.h"
+#include "app/Flight.h"
 #include "app/Projection.h"
+#include "app/StarFading.h"
+#include "bodies/NyPlanet.h"
 #include "scene/C3DCamera.h"
+#include "system/Starfield.h"
 #include "support/CImage.h"
 #include "support/CalendarDate.h"
 #include "support/GLExtensions.h"
@@ -38,8 +42,13 @@ NyGameEngine::NyGameEngine(QWindow* parent) : QWindow(parent) {
 NyGameEngine::~NyGameEngine() {
     if (context)
         context->makeCurrent(this);
-    player.reset();
     camera.reset();
+    player.reset();
+    starfield.reset();
+    // The bodies free textures and lists: they go while the context is current.
+    for (C3DBase* body : system.children)
+        delete body;
+    system.children.clear();
     font.destroy();
     if (context)
         context->doneCurrent();
@@ -171,21 +180,31 @@ void NyGameEngine::paintGL() {
     renderFrame(dt);
 }
 
-void NyGameEngine::loadWorld() {
-    player = std::make_unique<C3DObject>();
-    camera = std::make_unique<C3DCamera>();
-    camera->setParent(player.get());
-    camera->setPosition(Vector3d(0.0, 0.0, 2.0 * player->boundingRadius));
-    worldLoaded = true;
-}
-
 void NyGameEngine::advanceFrame(int dt) {
     julianDate = advanceJulianDate(julianDate, double(dt), timeSpeedup);
     if (player)
         player->move(1, double(dt) * player->speed * 0.001);
     if (lookAround && camera)
         camera->move(1, double(dt) * camera->speed * 0.001);
-    updateCameraFrustum();
+    if (!camera || !player)
+        return;
+    system.update(camera.get());
+
+    C3DBase* nearest = system.nearestBody(camera.get());
+    if (!nearest)
+        return; // an empty system: nothing to ride with, no ground
+    // The player rides with the body the camera is near, so its coordinates stay small.
+    const double d = std::abs(nearest->distanceTo(camera.get()));
+    if (d < influenceDistance(*nearest)) {
+        if (player->parent != nearest)
+            capturePlayer(*player, *nearest);
+    } else if (player->parent) {
+        releasePlayer(*player);
+    }
+    if (groundCollision && dynamic_cast<NyPlanet*>(nearest)) {
+        pushOutOfGround(*player, *nearest);
+        pushOutOfGround(*camera, *nearest);
+    }
 }
 
 QSize NyGameEngine::desktopSize() const {
@@ -255,10 +274,21 @@ void NyGameEngine::runPass(int pass, int dt, QSize desktop) {
 
     if (!camera)
         return;
+    if (C3DBase* nearest = system.nearestBody(camera.get())) {
+        const auto* planet = dynamic_cast<const NyPlanet*>(nearest);
+        if (planet && planet->hasAtmosphere)
+            starfieldAlpha = starfieldAlphaInAtmosphere(planet->worldPosition(), camera->worldPosition(),
+                                                        planet->radius, planet->atmosphereRange,
+                                                        planet->type == NyPlanet::Sun);
+    }
+
     // The eye sits half the separation left or right along the camera's own x axis.
     const double e = eyeOffset(currentEye, eyeSeparation);
     const Vector3d offset = camera->orientation.axisX().normalized() * e;
     camera->position += offset;
+    if (starfield)
+        starfield->draw(camera.get());
+    system.draw(camera.get());
     if (player && showModel)
         player->draw(camera.get());
     camera->position -= offset;

@@ -10,6 +10,7 @@
 // tests and tools run it in an offscreen surface with a chosen dt.
 #include "app/FrameStatistics.h"
 #include "support/GLFont.h"
+#include "system/NySolarSystem.h"
 
 #include <QElapsedTimer>
 #include <QSize>
@@ -20,9 +21,12 @@
 #include <optional>
 #include <string>
 
+#include <functional>
+
 class C3DCamera;
 class C3DObject;
 class QOpenGLContext;
+class Starfield;
 
 class NyGameEngine : public QWindow {
     Q_OBJECT
@@ -89,11 +93,17 @@ public:
     int captureCount = 0;
 
     GLFont font;
+    NySolarSystem system;
+    std::unique_ptr<Starfield> starfield;
     std::unique_ptr<C3DCamera> camera;
     std::unique_ptr<C3DObject> player;
 
     int mouseX = 0;
     int mouseY = 0;
+
+    // Shown when the player's model cannot be read; a modal message box by
+    // default (tests replace it).
+    std::function<void()> reportInvalidModel;
 
     // Pixel size of the drawing surface (the window, or an offscreen target).
     int surfaceWidth = 0;

@@ -7,6 +7,9 @@ class NyVelmora : public Velmora {
 public:
     explicit NyVelmora(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
 
+    // Lists the bodies by name and connects the tool row (once, after loading).
+    void fillDestinations();
+
 public slots:
     void startAutopilot();
     void initDEMchoice(const QString& bodyName);
