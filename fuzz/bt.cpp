@@ -2,12 +2,20 @@
 #include "terrain/BtReader.h"
 #include "terrain/TerrainArea.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Keep every input fast: a header may ask for any grid size.
-    TerrainArea::setSampleLimit(std::size_t(1) << 20);
+    static const bool once = [] {
+        // Keep every input fast: a header may ask for any grid size, and the
+        // warnings about bad headers would drown the fuzzer's own output.
+        TerrainArea::setSampleLimit(std::size_t(1) << 16);
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return true;
+    }();
+    (void)once;
     TerrainArea area;
     if (readBTData(area, data, size)) {
         area.cornersToDegrees();
