@@ -1,0 +1,72 @@
+// A user at the keyboard: thrust, warp, capture, stereo.
+#include "ProgramDriver.h"
+#include "app/NyGameEngine.h"
+#include "app/NyVelmora.h"
+#include "scene/C3DCamera.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EndToEnd, KeysSetThrustStepAndAccelerate) {
+    ProgramDriver program;
+    ASSERT_TRUE(program.loaded());
+    program.clickView();
+    program.key("5 Up Up Up");
+    EXPECT_EQ(program.engine().player->speed, 3000.0);
+    program.key("space");
+    EXPECT_EQ(program.engine().player->speed, 0.0);
+}
+
+TEST(EndToEnd, WarpToTheMoonFromTheDestinationList) {
+    ProgramDriver program;
+    ASSERT_TRUE(program.loaded());
+    NyVelmora& window = program.window();
+    ASSERT_GE(window.planetchoice->findText("Moon"), 0);
+    // Open the list, jump to the first M (Mars), step down to the Moon, take it.
+    program.click(window.planetchoice);
+    program.key("M Down Return");
+    EXPECT_EQ(window.planetchoice->currentText().toStdString(), "Moon");
+    program.click(window.fly_button);
+    C3DBase* moon = program.engine().system.findBody("Moon");
+    ASSERT_NE(moon, nullptr);
+    EXPECT_EQ(program.engine().player->parent, moon);
+    // The keyboard is the engine's again: Up flies without a click into the view.
+    const Vector3d before = program.engine().player->position;
+    program.key("Up");
+    program.pump(300);
+    EXPECT_GT(program.engine().player->speed, 0.0);
+    EXPECT_GT((program.engine().player->position - before).length(), 0.0);
+}
+
+TEST(EndToEnd, FramesSavedInMonoAndStereo) {
+    ProgramDriver program(1280, 600); // as wide as the screen: one half per eye
+    ASSERT_TRUE(program.loaded());
+    program.clickView();
+    program.key("F2");
+    const QString mono = program.workDir() + "/frame001.jpg";
+    ASSERT_TRUE(QFile::exists(mono));
+    const QImage first(mono);
+    EXPECT_EQ(first.width() % 8, 0);
+    EXPECT_GT(meanBrightness(first, first.rect()), 0.02) << "the saved frame is black";
+
+    program.key("s");
+    program.pump(300);
+    program.key("F2");
+    const QString pairName = program.workDir() + "/frame002.jps";
+    ASSERT_TRUE(QFile::exists(pairName));
+    const QImage pair(pairName, "JPEG");
+    ASSERT_FALSE(pair.isNull());
+    const int half = pair.width() / 2;
+    const double left = meanBrightness(pair, QRect(0, 0, half, pair.height()));
+    const double right = meanBrightness(pair, QRect(half, 0, pair.width() - half, pair.height()));
+    EXPECT_GT(left, 0.02);
+    EXPECT_GT(right, 0.02);
+    // The two eyes see the same scene: similar halves.
+    EXPECT_NEAR(left, right, 0.1);
+}
+
+} // namespace
