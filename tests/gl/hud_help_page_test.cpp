@@ -1,0 +1,140 @@
+// The help page and the heads-up lines drawn offscreen with a block font
+// (every printable glyph a solid square): light blue where there is no text,
+// text in the right colour exactly where the lines are.
+#include "app/HeadsUpDisplay.h"
+#include "app/HelpPage.h"
+#include "app/NyGameEngine.h"
+#include "common/OffscreenGL.h"
+
+#include <QDomDocument>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// 16 × 16 cells of 16 pixels: white squares for the printable glyphs, black
+// (keyed out) for the space and the unused last row, whose corner is the key.
+QString writeBlockFont(const QTemporaryDir& dir) {
+    QImage picture(256, 256, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    for (int cell = 1; cell < 240; ++cell)
+        painter.fillRect((cell % 16) * 16, (cell / 16) * 16, 16, 16, Qt::white);
+    painter.end();
+    const QString path = dir.filePath("blockfont.bmp");
+    picture.save(path, "BMP");
+    return path;
+}
+
+struct ScreenText : ::testing::Test {
+    OffscreenGL gl{800, 600};
+    NyGameEngine engine;
+    QTemporaryDir dir;
+
+    void SetUp() override {
+        ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
+        ASSERT_TRUE(dir.isValid());
+        gl.makeCurrent();
+        engine.initializeGL();
+        engine.resizeGL(gl.width(), gl.height());
+        QDomDocument doc;
+        QDomElement font = doc.createElement("FONT");
+        font.setAttribute("FILENAME", writeBlockFont(dir));
+        font.setAttribute("NUMX", "16");
+        font.setAttribute("NUMY", "16");
+        font.setAttribute("CWIDTH", "16");
+        font.setAttribute("CHEIGHT", "16");
+        font.setAttribute("CSPACE", "10");
+        engine.font.initialise(font);
+        engine.font.setScreenSize(gl.width(), gl.height());
+        // Whatever texture mode the scene's last drawing left behind.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        if (const char* out = std::getenv("VELMORA_TEST_PICTURES"))
+            pictureDir = out;
+    }
+
+    void keep(const QImage& image, const char* name) const {
+        if (!pictureDir.isEmpty())
+            image.save(pictureDir + "/" + name);
+    }
+
+    // Centre of the first printed glyph of a line on the 800 × 600 screen
+    // (which the viewport matches pixel for pixel).
+    static QPoint firstGlyph(float size, float x, float y, const std::string& text) {
+        const std::size_t skip = text.find_first_not_of(' ');
+        const float scale = size / 16.0f;
+        return {int(x + (float(skip) * 10.0f + 7.0f) * scale), int(y - 8.0f * scale)};
+    }
+
+    static bool near(QRgb pixel, int r, int g, int b) {
+        return std::abs(qRed(pixel) - r) <= 2 && std::abs(qGreen(pixel) - g) <= 2 && std::abs(qBlue(pixel) - b) <= 2;
+    }
+
+    // The colour buffer as it would show in the window: the page is cleared
+    // with alpha 0, which an image with alpha would turn into transparent black.
+    QImage screen() {
+        gl.makeCurrent();
+        QImage image(gl.width(), gl.height(), QImage::Format_RGB888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int row = 0; row < gl.height(); ++row)
+            glReadPixels(0, gl.height() - 1 - row, gl.width(), 1, GL_RGB, GL_UNSIGNED_BYTE, image.scanLine(row));
+        return image;
+    }
+
+    QString pictureDir;
+};
+
+TEST_F(ScreenText, HelpPageIsLightBlueWithBlackLines) {
+    HelpPage::draw(engine.font, engine);
+    const QImage image = screen();
+    keep(image, "help-page.png");
+
+    for (const HelpPage::Line& line : HelpPage::lines(HelpPage::settingsOf(engine))) {
+        const QPoint p = firstGlyph(line.size, line.x, line.y, line.text);
+        EXPECT_TRUE(near(image.pixel(p), 0, 0, 0)) << line.text << " at " << p.x() << "," << p.y();
+        // Left of the text (x = 10 lines start further left) stays clear.
+        EXPECT_TRUE(near(image.pixel(4, p.y()), 179, 230, 255)) << line.text;
+    }
+    // Rows between two lines and below the last one are clear across the page.
+    for (int y : {330, 590})
+        for (int x = 0; x < image.width(); x += 7)
+            ASSERT_TRUE(near(image.pixel(x, y), 179, 230, 255)) << x << "," << y;
+}
+
+TEST_F(ScreenText, HudLinesInTheBlinkingColourOnlyWhenShown) {
+    HeadsUpDisplay hud;
+    hud.setStereoLine(0.1, 4.0);
+    hud.setTriangleLine(1000, 3, 0);
+
+    for (int second : {0, 1}) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        hud.draw(engine.font, second, true, true);
+        const QImage image = screen();
+        keep(image, second == 0 ? "hud-even.png" : "hud-odd.png");
+        const int blue = second == 0 ? 255 : 0;
+        // The help hint at y = 140 and the stereo line at y = 180.
+        EXPECT_TRUE(near(image.pixel(firstGlyph(16, 10, 140, "P")), 255, 128, blue)) << second;
+        EXPECT_TRUE(near(image.pixel(firstGlyph(16, 10, 180, "E")), 255, 128, blue)) << second;
+        // The date line is still empty: nothing at y = 20.
+        EXPECT_TRUE(near(image.pixel(firstGlyph(16, 10, 20, "D")), 0, 0, 0)) << second;
+    }
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hud.draw(engine.font, 0, false, true);
+    const QImage hidden = screen();
+    for (int y = 0; y < hidden.height(); y += 3)
+        for (int x = 0; x < hidden.width(); x += 3)
+            ASSERT_TRUE(near(hidden.pixel(x, y), 0, 0, 0)) << x << "," << y;
+    // The text mode the scene uses is given back.
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_REPLACE);
+}
+
+} // namespace
