@@ -19,24 +19,31 @@
 namespace {
 
 struct ElevationFiles {
+    std::string dir;
     std::string dem;
     std::string bt;
+
+    ~ElevationFiles() {
+        // GDAL leaves side files (.aux.xml, .prj) beside what it wrote.
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
 
     ElevationFiles() {
         GDALAllRegister();
         char pattern[] = "/tmp/velmora-bench-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        if (!dir)
+        if (!mkdtemp(pattern))
             std::abort();
-        dem = std::string(dir) + "/tile.dem";
-        bt = std::string(dir) + "/tile.bt";
+        dir = pattern;
+        dem = dir + "/tile.dem";
+        bt = dir + "/tile.bt";
 
         const int n = 1201;
         GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", n, n, 1, GDT_Int16, nullptr);
         double transform[6] = {10.0 - 1.5 / 3600, 3.0 / 3600, 0, 46.0 + 1.5 / 3600, 0, -3.0 / 3600};
         GDALSetGeoTransform(mem, transform);
         OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-        OSRImportFromEPSG(srs, 4267);
+        OSRSetFromUserInput(srs, "EPSG:4326");
+        OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
         GDALSetSpatialRef(mem, srs);
         std::vector<std::int16_t> heights(static_cast<std::size_t>(n) * n);
         for (int r = 0; r < n; ++r)
