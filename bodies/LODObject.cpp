@@ -1,0 +1,167 @@
+#include "bodies/LODObject.h"
+
+#include "scene/C3DCamera.h"
+#include "support/CImage.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+std::array<std::vector<float>, 16> LODObject::blendColours;
+std::array<const std::uint32_t*, 32> LODObject::wedgeFans{};
+int LODObject::liveCount = 0;
+
+namespace {
+
+// Storage behind wedgeFans: one list per distinct entry. The inner-edge
+// entries of wedgeFans point into the same list as their full variant, so
+// freeing the storage frees every list exactly once.
+std::vector<std::array<std::uint32_t, 12>> wedgeFanStorage;
+
+struct Offset {
+    int x;
+    int y;
+};
+
+// The wedge of edge 0 (the quadrant's first row), as column and row offsets
+// from the quadrant centre: two fans of six around the centre.
+constexpr Offset kEdge0Fans[12] = {
+    {-1, -1}, {-2, -2}, {-1, -2}, {0, -2}, {0, -1}, {0, 0},
+    {1, -1},  {0, 0},   {0, -1},  {0, -2}, {1, -2}, {2, -2},
+};
+
+} // namespace
+
+LODObject::LODObject()
+{
+    boundingRadius = 0.0;
+    drawCount = 0;
+    ++liveCount;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "unknown%d", liveCount);
+    name = buffer;
+    if (liveCount == 1)
+        buildSharedResources();
+}
+
+LODObject::~LODObject()
+{
+    --liveCount;
+    if (liveCount == 0)
+        freeSharedResources();
+}
+
+std::array<std::uint32_t, 12> LODObject::makeWedgeFan(int quadrant, int edge, bool half)
+{
+    const int r0 = 4 * (quadrant / 2);
+    const int c0 = 4 * (quadrant % 2);
+    std::array<std::uint32_t, 12> fan{};
+    for (int n = 0; n < 12; ++n) {
+        Offset o = kEdge0Fans[n];
+        // At half resolution the edge's odd vertices are skipped: the fans keep
+        // six entries, and the repeated vertex gives an empty triangle.
+        if (half && n == 2)
+            o = {-2, -2};
+        if (half && n == 10)
+            o = {0, -2};
+        for (int turn = 0; turn < edge; ++turn)
+            o = {-o.y, o.x};
+        fan[n] = static_cast<std::uint32_t>((r0 + 2 + o.y) * patchSide + (c0 + 2 + o.x));
+    }
+    return fan;
+}
+
+bool LODObject::isInnerEdge(int quadrant, int edge)
+{
+    // Edge e of a quadrant lies on the patch border when the quadrant touches
+    // that border: edge 0 the first row, 1 the last column, 2 the last row,
+    // 3 the first column.
+    const bool top = quadrant / 2 == 0;
+    const bool left = quadrant % 2 == 0;
+    switch (edge) {
+    case 0: return !top;
+    case 1: return left;
+    case 2: return top;
+    default: return !left;
+    }
+}
+
+void LODObject::buildSharedResources()
+{
+    for (int k = 0; k < 16; ++k) {
+        char path[64];
+        std::snprintf(path, sizeof path, "Data/blend/blend%02d.bmp", k);
+        CImage picture;
+        picture.clear();
+        bool loaded = picture.load(path, false);
+        const int bytesPerPixel = static_cast<int>(picture.bitsPerPixel / 8);
+        // The pictures are read as 9 × 9 whatever their width; one with fewer
+        // pixels than a patch has vertices counts as missing rather than being
+        // read past its end.
+        if (loaded && (!picture.pixels || bytesPerPixel < 1 ||
+                       static_cast<long long>(picture.width) * picture.height < patchVertices))
+            loaded = false;
+        if (!loaded)
+            qWarning("Could not open texture file %s", path);
+
+        std::vector<float>& colours = blendColours[k];
+        colours.assign(patchVertices * 4, 1.0f);
+        if (loaded) {
+            for (int v = 0; v < patchVertices; ++v) {
+                const float alpha = picture.pixels[static_cast<std::size_t>(v) * bytesPerPixel] / 256.0f;
+                colours[v * 4 + 3] = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
+            }
+        }
+        picture.release();
+    }
+
+    wedgeFanStorage.clear();
+    wedgeFanStorage.reserve(32);
+    for (int q = 0; q < 4; ++q) {
+        for (int e = 0; e < 4; ++e) {
+            wedgeFanStorage.push_back(makeWedgeFan(q, e, false));
+            const std::uint32_t* full = wedgeFanStorage.back().data();
+            wedgeFans[q * 8 + 2 * e] = full;
+            if (isInnerEdge(q, e)) {
+                wedgeFans[q * 8 + 2 * e + 1] = full;
+            } else {
+                wedgeFanStorage.push_back(makeWedgeFan(q, e, true));
+                wedgeFans[q * 8 + 2 * e + 1] = wedgeFanStorage.back().data();
+            }
+        }
+    }
+}
+
+void LODObject::freeSharedResources()
+{
+    wedgeFans.fill(nullptr);
+    wedgeFanStorage.clear();
+    wedgeFanStorage.shrink_to_fit();
+    for (std::vector<float>& colours : blendColours) {
+        colours.clear();
+        colours.shrink_to_fit();
+    }
+}
+
+std::int32_t LODObject::lodMin(C3DCamera* observer)
+{
+    const double d = std::fabs(distanceTo(observer));
+    double x = 2.0 * 0.1 * std::tan(observer->fovY * 3.141592653589793 / 360.0) * d / cellSize;
+    // The order matters for tiny bodies whose face is narrower than a patch:
+    // the face size wins.
+    if (!(x >= patchSize))
+        x = patchSize;
+    if (x > faceResolution)
+        x = faceResolution;
+    if (!(x >= 1.0))
+        return 0;
+    auto t = static_cast<std::uint32_t>(x);
+    std::int32_t level = 0;
+    while (t > 1) {
+        t >>= 1;
+        ++level;
+    }
+    return level;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The base of every body whose surface is level-of-detail terrain: planets and
+// moons, the star and rings.
+//
+// A body's surface is addressed on an integer grid of cells; terrain patches
+// cover 2^L × 2^L cells at level L (level 3, one cell per patch quad, is the
+// finest). The terrain quadtree knows nothing about a body's shape: it asks
+// only through the virtual slots below (cell from position, position from
+// cell, normal, height, colour).
+//
+// The class also owns the patch resources every body shares: per-vertex blend
+// colours and the index lists that triangulate one patch without cracks
+// against coarser neighbours. They are built by the first body and freed with
+// the last one.
+#include "bodies/ValueNoise.h"
+#include "scene/C3DBase.h"
+#include "scene/Vector3d.h"
+#include "scene/Vector3i.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class C3DCamera;
+class NyStaticObject;
+class QDomElement;
+
+// Where a point of body space lies on the surface grid.
+struct SurfaceCell {
+    Vector3i cell;         // grid cell (i, j, k) on the surface of the face cube
+    std::int32_t face = 0; // cube face 0 … 5
+    double altitude = 0.0; // metres above the body's reference surface
+};
+
+// A colour with alpha, each channel 0 … 1.
+using RGBA = std::array<float, 4>;
+
+class LODObject : public C3DBase {
+public:
+    ValueNoise noise;
+    // Name of the body this one orbits, "none" for the origin.
+    std::string centerName = "none";
+    // Surface cell under the observer at the previous frame.
+    Vector3i observerCell;
+    // Size of the global height image and the texture size that goes with it.
+    std::int32_t heightfieldWidth = 0;
+    std::int32_t heightfieldHeight = 0;
+    std::int32_t heightfieldSize = 0;
+    // Patch level from which the height image, not the procedural relief,
+    // gives heights.
+    std::int32_t heightfieldLevel = 0;
+    // Set by the solar system while it draws this body in the near depth range.
+    bool nearPass = false;
+    // Finest patch level wanted this frame, and how far the observer's movement
+    // asked to stay coarser than that.
+    std::int32_t targetLevel = 0;
+    std::int32_t levelExcess = 0;
+    // Kinds of surface object declared for this body, in document order. The
+    // kinds live as long as the program; the body only keeps the list.
+    std::vector<NyStaticObject*> surfaceObjects;
+    // Stands for an empty spot in the quadtree's per-vertex object assignment;
+    // made together with the surface-object kinds, null until then.
+    NyStaticObject* emptyObject = nullptr;
+    // Relief scale (metres) and the patch level below which the procedural
+    // relief still adds detail.
+    double reliefHeight = 0.0;
+    std::int32_t reliefLevel = 0;
+    // Spin axis tilt, radians.
+    double axisAngle = 0.0;
+    // Orbit radius (metres), orbital period (days; 0: no orbit) and spin
+    // period (hours; 0: turns once per orbit; negative: the other way).
+    double orbitRadius = 0.0;
+    double yearDuration = 0.0;
+    double dayDuration = 0.0;
+    // Cells along one side of a surface face (a power of two) and the edge
+    // length of one cell in metres.
+    std::int32_t faceResolution = 0;
+    double cellSize = 0.0;
+
+    // Cells along one side of a terrain patch, and vertices along one side.
+    static constexpr int patchSize = 8;
+    static constexpr int patchSide = patchSize + 1;
+    static constexpr int patchVertices = patchSide * patchSide;
+
+    // 16 arrays of 81 RGBA quadruples, one per patch vertex (row × 9 + column),
+    // selected by the 4-bit mask of a patch's split neighbours; the alpha
+    // weights the blend between texture levels.
+    static std::array<std::vector<float>, 16> blendColours;
+    // 32 index lists of 12 vertex indices (two triangle fans of 6), at
+    // quadrant × 8 + 2 × edge + half. Edges inside the patch never meet a
+    // coarser neighbour, so their half entry points at the full entry's list.
+    static std::array<const std::uint32_t*, 32> wedgeFans;
+    // LODObjects alive.
+    static int liveCount;
+
+    LODObject();
+    ~LODObject() override;
+
+    // Slots 5 … 10, in this order.
+    // Reads the body's configuration element and sets its shape.
+    virtual void readConfig(const QDomElement& element) = 0;
+    // The surface cell, face and altitude of a point in body coordinates.
+    virtual SurfaceCell positionToCell(double x, double y, double z) = 0;
+    // The point of cell (i, j, k) at `height` above the reference surface.
+    virtual Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
+                                    double height) = 0;
+    // The unit up direction at a cell.
+    virtual Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) = 0;
+    // Ground height of a cell for a patch of `level`, refining `baseHeight`
+    // (the height interpolated from the coarser level; 0 when there is none).
+    virtual double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
+                              double baseHeight) = 0;
+    // Surface colour at a height and cell.
+    virtual RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) = 0;
+
+    // The coarsest useful patch level for an observer at this body's distance:
+    // from log2(patchSize) = 3 up to log2(faceResolution).
+    std::int32_t lodMin(C3DCamera* observer);
+
+    // Pure parts of the shared resources, for whoever needs them without a body.
+    // The index list of quadrant q, edge e, half or full resolution.
+    static std::array<std::uint32_t, 12> makeWedgeFan(int quadrant, int edge, bool half);
+    // Whether the half-resolution entry of (quadrant, edge) is the full one:
+    // true for the edges inside the patch.
+    static bool isInnerEdge(int quadrant, int edge);
+
+private:
+    static void buildSharedResources();
+    static void freeSharedResources();
+};

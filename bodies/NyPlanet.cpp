@@ -1,0 +1,328 @@
+#include "bodies/NyPlanet.h"
+
+#include "bodies/CausticFrames.h"
+#include "bodies/LoadingScreen.h"
+#include "scene/Random.h"
+#include "support/CImage.h"
+#include "support/XmlFile.h"
+#include "terrain/TerrainArea.h"
+
+#include <QDomElement>
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+
+int NyPlanet::planetCount = 0;
+std::array<CImage*, 3> NyPlanet::sharedFineTextures{};
+std::array<GLuint, 32> NyPlanet::causticTextures{};
+
+namespace {
+
+// The caustic frames are loaded once for the whole run: their textures are
+// never deleted, so loading them again for a later first planet would only
+// leak the earlier set.
+bool causticsLoaded = false;
+
+void destroyImage(CImage*& image)
+{
+    if (!image)
+        return;
+    image->release();
+    delete image;
+    image = nullptr;
+}
+
+double attributeNumber(const QDomElement& element, const char* key, double fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!element.hasAttribute(name))
+        return fallback;
+    return element.attribute(name).toDouble();
+}
+
+std::string attributeText(const QDomElement& element, const char* key, const std::string& fallback = {})
+{
+    const QString name = QString::fromLatin1(key);
+    if (!element.hasAttribute(name))
+        return fallback;
+    return element.attribute(name).toStdString();
+}
+
+void readColourInto(const QDomElement& element, std::array<float, 3>& colour)
+{
+    double red = colour[0], green = colour[1], blue = colour[2];
+    XmlFile::readColour(element, red, green, blue);
+    colour = {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
+}
+
+// Kinds a configuration may name; the sea layer (6) is only ever made by its planet.
+bool kindFromWord(const QString& word, std::int32_t& kind)
+{
+    static const struct {
+        const char* word;
+        std::int32_t kind;
+    } kinds[] = {
+        {"SUN", NyPlanet::Sun},   {"EARTH", NyPlanet::Earth}, {"MOON", NyPlanet::Moon},
+        {"MARS", NyPlanet::Mars}, {"GAS", NyPlanet::Gas},     {"CLOUDS", NyPlanet::Clouds},
+    };
+    for (const auto& k : kinds) {
+        if (word == QLatin1String(k.word)) {
+            kind = k.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+// floor(log2(n)) of a positive integer, −1 for 0.
+int floorLog2(std::uint64_t n)
+{
+    int level = -1;
+    while (n != 0) {
+        n >>= 1;
+        ++level;
+    }
+    return level;
+}
+
+} // namespace
+
+NyPlanet::NyPlanet()
+{
+    yearDuration = 365.0;
+    dayDuration = 24.0;
+    drawCount = 0;
+    // The radius is drawn before the generator is reseeded below, so the first
+    // planet's default depends on what ran before it; every later draw of this
+    // planet follows the fixed seed.
+    radius = (random15() % 100 + 1) * 1e6;
+    noise.initNoise(3, 1234);
+    type = Moon;
+
+    if (++planetCount == 1) {
+        for (int i = 0; i < 3; ++i) {
+            sharedFineTextures[i] = new CImage;
+            sharedFineTextures[i]->clear();
+            sharedFineTextures[i]->makeFractal(256, 256, GL_LUMINANCE);
+        }
+        sharedFineTextures[0]->upload(2);
+        sharedFineTextures[1]->upload(4);
+        sharedFineTextures[2]->upload(4);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        if (!causticsLoaded) {
+            loadCausticTextures(causticTextures);
+            causticsLoaded = true;
+        }
+    }
+}
+
+NyPlanet::~NyPlanet()
+{
+    if (type != SeaLayer) {
+        for (CImage*& image : cubeImages)
+            destroyImage(image);
+        cloudLayer.reset();
+        waterLayer.reset();
+        heightfieldSamples.reset();
+        destroyImage(colourImage);
+        for (int i = 0; i < 3; ++i) {
+            if (fineTextures[i] != sharedFineTextures[i])
+                destroyImage(fineTextures[i]);
+        }
+    }
+    // A sea layer only points at its planet's images and samples.
+    cubeImages.fill(nullptr);
+    fineTextures.fill(nullptr);
+    heightfieldSamples.reset();
+    areas.clear();
+
+    if (--planetCount == 0) {
+        for (CImage*& image : sharedFineTextures)
+            destroyImage(image);
+    }
+}
+
+NyPlanet* NyPlanet::parentPlanet() const
+{
+    return dynamic_cast<NyPlanet*>(parent);
+}
+
+void NyPlanet::setShape(std::int32_t kind, double radiusMetres, double height, double axisAngleDegrees)
+{
+    type = kind;
+    if (kind == Earth)
+        settlementSpacing = 10;
+    reliefHeight = height;
+    axisAngle = axisAngleDegrees * 0.017453292519943334;
+    radius = radiusMetres;
+
+    // Truncated to an unsigned integer; heights below 1 m count as 0.
+    const std::uint64_t wholeHeight = height >= 1.0 ? static_cast<std::uint64_t>(std::fmin(height, 1e18)) : 0;
+    reliefLevel = floorLog2(wholeHeight) + floorLog2(patchSize) + 1;
+
+    boundingRadius = radiusMetres + 2.0 * height;
+
+    // A face spans a quarter of the circumference; 2^26 cells keep every cell
+    // coordinate and patch arithmetic inside 32 bits.
+    double x = radiusMetres * 1.5707963267949;
+    if (!(x >= 1.0))
+        x = 1.0;
+    if (x > 67108864.0)
+        x = 67108864.0;
+    faceResolution = std::int32_t(1) << floorLog2(static_cast<std::uint64_t>(x));
+    cellSize = radiusMetres * 6.2831853071796 / (4.0 * faceResolution);
+}
+
+void NyPlanet::loadFineTextures(const std::string& path1, const std::string& path2, const std::string& path3)
+{
+    const std::string* paths[3] = {&path1, &path2, &path3};
+    for (int i = 0; i < 3; ++i) {
+        if (fineTextures[i] != sharedFineTextures[i])
+            destroyImage(fineTextures[i]);
+        auto* image = new CImage;
+        image->clear();
+        if (!paths[i]->empty() && image->load(*paths[i], false)) {
+            image->upload(4);
+            fineTextures[i] = image;
+        } else {
+            image->release();
+            delete image;
+            fineTextures[i] = sharedFineTextures[i];
+        }
+    }
+}
+
+void NyPlanet::readWater(const QDomElement& element)
+{
+    std::array<float, 3> colour{0.5f, 0.75f, 1.0f};
+    const QDomElement last = element.lastChildElement(QStringLiteral("COLOR"));
+    if (!last.isNull())
+        readColourInto(last, colour);
+    waterColour = colour;
+    hasWater = true;
+}
+
+void NyPlanet::readSky(const QDomElement& element)
+{
+    dayColour = {0.5f, 0.8f, 1.0f};
+    duskColour = {1.0f, 0.3f, 0.0f};
+    const QDomElement day = element.firstChildElement(QStringLiteral("COLOR_DN"));
+    if (!day.isNull())
+        readColourInto(day, dayColour);
+    const QDomElement dusk = element.firstChildElement(QStringLiteral("COLOR_ME"));
+    if (!dusk.isNull())
+        readColourInto(dusk, duskColour);
+    atmosphereRange = static_cast<float>(attributeNumber(element, "ATM_RANGE", 10000.0));
+    hasAtmosphere = true;
+    boundingRadius += atmosphereRange;
+}
+
+bool NyPlanet::readHeightfieldComplete(const QDomElement& element)
+{
+    return attributeText(element, "HFISCOMPLETE") != "false";
+}
+
+void NyPlanet::readConfig(const QDomElement& element)
+{
+    // 1. Name first: the loading screen and the children refer to it.
+    if (element.hasAttribute(QStringLiteral("NAME")))
+        name = element.attribute(QStringLiteral("NAME")).toStdString();
+
+    // 2. Shape. HEIGHT's default follows the radius just read.
+    std::int32_t kind = type;
+    if (element.hasAttribute(QStringLiteral("TYPE")))
+        kindFromWord(element.attribute(QStringLiteral("TYPE")), kind);
+    const double radiusRead = attributeNumber(element, "RADIUS", radius);
+    const double heightRead = attributeNumber(element, "HEIGHT", radiusRead * 0.001);
+    const double axisRead = attributeNumber(element, "AXIS_ANGLE", 0.0);
+    setShape(kind, radiusRead, heightRead, axisRead);
+
+    // 3. Orbit and spin. A default is drawn only for a missing key, in this
+    // order, so the same file always gives the same defaults.
+    orbitRadius = element.hasAttribute(QStringLiteral("ORBIT"))
+                      ? attributeNumber(element, "ORBIT", 0.0)
+                      : (random15() % 200 + 100) * 1e9;
+    yearDuration = element.hasAttribute(QStringLiteral("YEAR_DURATION"))
+                       ? attributeNumber(element, "YEAR_DURATION", 0.0)
+                       : random15() % 1000 + 100;
+    dayDuration = element.hasAttribute(QStringLiteral("DAY_DURATION"))
+                      ? attributeNumber(element, "DAY_DURATION", 0.0)
+                      : random15() % 20 + 10;
+
+    // 4. Detail textures.
+    loadFineTextures(attributeText(element, "FINETEX1"), attributeText(element, "FINETEX2"),
+                     attributeText(element, "FINETEX3"));
+
+    // 5. The body this one orbits.
+    centerName = attributeText(element, "CENTER", "none");
+
+    // 6. Children in document order.
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("WATER")) {
+            readWater(child);
+        } else if (tag == QLatin1String("SKY")) {
+            readSky(child);
+        } else if (tag == QLatin1String("CLOUDS")) {
+            auto layer = std::make_unique<NyPlanet>();
+            layer->readConfig(child);
+            layer->setPosition(Vector3d(0.0, 0.0, 0.0));
+            layer->setParent(this);
+            // The clouds drift against the planet's spin, ten times slower.
+            layer->dayDuration = -10.0 * dayDuration;
+            cloudLayer = std::move(layer);
+            hasClouds = true;
+        }
+        // PLANT, HOUSE and ROCK name surface-object kinds and DEM elevation
+        // areas; they are read where those kinds and areas are made.
+    }
+
+    // 7. Start on the orbit; the solar system moves the body every frame.
+    setPosition(Vector3d(orbitRadius, 0.0, 0.0));
+
+    // 8. Colour map, kept in memory for the colour query.
+    if (element.hasAttribute(QStringLiteral("TEXTURE"))) {
+        destroyImage(colourImage);
+        auto* image = new CImage;
+        image->clear();
+        if (image->load(attributeText(element, "TEXTURE"), false)) {
+            image->keepPixels = true;
+            image->upload(1);
+            colourImage = image;
+        } else {
+            image->release();
+            delete image;
+        }
+    }
+
+    // 9. Building the surface takes a while: say so on screen.
+    showLoadingMessage("Please wait! Initializing planet: " + name + " ...", colourImage);
+
+    // 10. Heights, faces and roots.
+    const std::string heightImage = attributeText(element, "HEIGHTFIELD");
+    buildSurface(heightImage, readHeightfieldComplete(element), 256);
+
+    // 11. The sea needs the surface it lies on.
+    if (hasWater)
+        createWaterLayer();
+}
+
+void NyPlanet::createWaterLayer()
+{
+    if (type == SeaLayer)
+        return;
+    auto sea = std::make_unique<NyPlanet>();
+    sea->setShape(SeaLayer, radius, reliefHeight, 0.0);
+    sea->hasWater = true;
+    sea->waterColour = waterColour;
+    sea->fineTextures = fineTextures;
+    sea->setPosition(Vector3d(0.0, 0.0, 0.0));
+    sea->setParent(this);
+    sea->heightfieldSamples = heightfieldSamples;
+    sea->cubeImages = cubeImages;
+    sea->buildSurface(std::string(), true, heightfieldSize);
+    waterLayer = std::move(sea);
+}

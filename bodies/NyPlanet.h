@@ -1,0 +1,121 @@
+#pragma once
+// A planet or moon: a sphere of given radius whose surface is six
+// level-of-detail terrain faces (a cube blown up onto the sphere), optionally
+// with a sea, an atmosphere and a cloud layer that turns on its own. The sea
+// and the cloud layer are planets themselves, of kinds 6 and 7, owned by
+// their planet. The star derives from this class.
+//
+// A planet is made empty and then configured once from its XML element; this
+// file also holds the surface queries the terrain asks (slots 6 … 10).
+#include "bodies/LODObject.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CImage;
+class NyQuadtree;
+class QDomElement;
+class TerrainArea;
+
+class NyPlanet : public LODObject {
+public:
+    // Planet kinds (`type`).
+    enum Kind : std::int32_t {
+        Sun = 1,
+        Earth = 2,
+        Moon = 3,
+        Mars = 4,
+        Gas = 5,
+        SeaLayer = 6,
+        Clouds = 7,
+    };
+
+    std::int32_t type = Moon;
+    // Terrain quadtree root of each cube face, made by buildSurface.
+    std::array<NyQuadtree*, 6> faceRoots{};
+    // The two unit axes of every cube face.
+    std::array<Vector3i, 6> faceAxis1{};
+    std::array<Vector3i, 6> faceAxis2{};
+    // Global height samples, heightfieldWidth × heightfieldHeight, bottom row
+    // first. The sea layer shares its planet's.
+    std::shared_ptr<float[]> heightfieldSamples;
+    // Surface texture of each cube face; owned, except by a sea layer, which
+    // shows its planet's.
+    std::array<CImage*, 6> cubeImages{};
+    // The three detail textures: owned, or the shared defaults.
+    std::array<CImage*, 3> fineTextures{};
+    // The colour map of the whole planet, pixels kept for cellColour; may be null.
+    CImage* colourImage = nullptr;
+    // Elevation areas, searched in order by the height and colour queries.
+    std::vector<std::unique_ptr<TerrainArea>> areas;
+    // Caustic animation frame the sea shows, 0 … 31.
+    std::int32_t causticFrame = 0;
+    bool hasWater = false;
+    std::array<float, 3> waterColour{0.5f, 0.75f, 1.0f};
+    std::unique_ptr<NyPlanet> waterLayer;
+    bool hasAtmosphere = false;
+    std::array<float, 3> dayColour{0.5f, 0.8f, 1.0f};
+    std::array<float, 3> duskColour{1.0f, 0.3f, 0.0f};
+    bool hasClouds = false;
+    std::unique_ptr<NyPlanet> cloudLayer;
+    // Thickness of the atmosphere, metres.
+    float atmosphereRange = 10000.0f;
+    // Fog end distance of the current frame.
+    float fogScale = 0.0f;
+    // Grid spacing of house settlements; 10 on earth-like planets.
+    std::int32_t settlementSpacing = 0;
+    // Sea-level radius, metres.
+    double radius = 0.0;
+
+    // Planets alive (stars, seas and cloud layers included).
+    static int planetCount;
+    // Procedural detail textures used where a planet names none of its own.
+    static std::array<CImage*, 3> sharedFineTextures;
+    // The water caustic animation; loaded with the first planet, kept for the run.
+    static std::array<GLuint, 32> causticTextures;
+
+    NyPlanet();
+    ~NyPlanet() override;
+
+    // Slot 5: one PLANET element (or the CLOUDS element of a cloud layer).
+    void readConfig(const QDomElement& element) override;
+    // Slots 6 … 10: the cube-sphere surface queries.
+    SurfaceCell positionToCell(double x, double y, double z) override;
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
+                            double height) override;
+    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) override;
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
+                      double baseHeight) override;
+    RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) override;
+
+    // Kind and surface grid from radius and relief height (metres) and the
+    // axis tilt in degrees.
+    void setShape(std::int32_t kind, double radiusMetres, double height, double axisAngleDegrees);
+    // Loads the three detail textures; a missing or unreadable one (or an
+    // empty path) falls back to the shared texture of the same slot.
+    void loadFineTextures(const std::string& path1, const std::string& path2, const std::string& path3);
+    void readWater(const QDomElement& element);
+    void readSky(const QDomElement& element);
+    // Makes the sea layer; needs the planet's surface to exist.
+    void createWaterLayer();
+    // Height samples, cube faces and quadtree roots from the optional global
+    // height image.
+    void buildSurface(const std::string& heightImagePath, bool complete, int textureSize);
+
+    // HFISCOMPLETE: only the word "false" says the height image has holes.
+    static bool readHeightfieldComplete(const QDomElement& element);
+
+    // The parent planet of a sea layer, whose heights it shows.
+    NyPlanet* parentPlanet() const;
+
+private:
+    // Colour of a point of a picture, blended between the four texels around
+    // it; rows count from the bottom of the picture.
+    static RGBA samplePicture(const CImage& picture, double column, double row);
+    double areaHeight(const TerrainArea& area, double longitude, double latitude) const;
+};

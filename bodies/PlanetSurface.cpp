@@ -1,0 +1,295 @@
+// The planet's surface queries: the cube-sphere cell mapping and the height
+// and colour of a cell. The terrain asks these for every vertex of every new
+// patch, so the common path (procedural relief at integer cells) stays a
+// handful of table lookups.
+#include "bodies/NyPlanet.h"
+
+#include "support/CImage.h"
+#include "terrain/TerrainArea.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.295779513082195;
+constexpr double kPi = 3.1415926535898;
+constexpr double kInverseTwoPi = 0.15915494309189498;
+constexpr double kInversePi = 0.31830988618378997;
+// Patches at this level and finer are drawn in the near depth range; from
+// here on the relief must not push a point across sea level.
+constexpr std::int32_t kNearLevel = 13;
+
+double smoothstep(double t) { return t * t * (3.0 - 2.0 * t); }
+
+int wrapIndex(long long n, int size)
+{
+    const long long m = n % size;
+    return static_cast<int>(m < 0 ? m + size : m);
+}
+
+// Geographic position of the direction (i, j, k): +Y is north, longitude 0
+// lies towards +Z and +90° towards +X.
+void longitudeLatitude(double i, double j, double k, double& longitude, double& latitude)
+{
+    longitude = std::clamp(std::atan2(i, k) * kDegreesPerRadian, -180.0, 180.0);
+    latitude = std::clamp(90.0 - std::atan2(std::sqrt(i * i + k * k), j) * kDegreesPerRadian, -90.0, 90.0);
+}
+
+bool contains(const TerrainArea& area, double longitude, double latitude)
+{
+    return area.west() <= longitude && longitude <= area.east() && area.south() <= latitude &&
+           latitude <= area.north();
+}
+
+} // namespace
+
+SurfaceCell NyPlanet::positionToCell(double x, double y, double z)
+{
+    SurfaceCell result;
+    result.altitude = std::sqrt(x * x + y * y + z * z) - radius;
+
+    const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    const double m = ay > az ? ay : az;
+    const double M = ax > m ? ax : m;
+    const std::int32_t d = faceResolution / 2;
+
+    std::int32_t i = 0, j = 0, k = 0;
+    // The centre itself has no direction; it is given the +Z face's centre.
+    if (M > 0.0) {
+        const double s = d / M;
+        i = static_cast<std::int32_t>(std::trunc(x * s));
+        j = static_cast<std::int32_t>(std::trunc(y * s));
+        k = static_cast<std::int32_t>(std::trunc(z * s));
+    }
+
+    // The dominant coordinate is set exactly: x × d / M may round just below d.
+    // Ties go to z, then x, then y.
+    if (az == M) {
+        if (k >= 0) {
+            result.face = 0;
+            k = d;
+        } else {
+            result.face = 2;
+            k = -d;
+        }
+    } else if (ax == M) {
+        if (i >= 0) {
+            result.face = 1;
+            i = d;
+        } else {
+            result.face = 3;
+            i = -d;
+        }
+    } else if (j >= 0) {
+        result.face = 4;
+        j = d;
+    } else {
+        result.face = 5;
+        j = -d;
+    }
+    result.cell = Vector3i(i, j, k);
+    return result;
+}
+
+Vector3d NyPlanet::cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height)
+{
+    return Vector3d(i, j, k).normalized() * (radius + height);
+}
+
+Vector3d NyPlanet::cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t)
+{
+    return Vector3d(i, j, k).normalized();
+}
+
+double NyPlanet::areaHeight(const TerrainArea& area, double longitude, double latitude) const
+{
+    const int nx = area.columns;
+    const int ny = area.rows;
+    const double u = (longitude - area.west()) * (nx - 1) / (area.east() - area.west());
+    const double v = (latitude - area.south()) * (ny - 1) / (area.north() - area.south());
+    const long long u0 = static_cast<long long>(u);
+    const long long v0 = static_cast<long long>(v);
+    const double su = smoothstep(u - u0);
+    const double sv = smoothstep(v - v0);
+    const auto A = [&](long long p, long long q) { return area.sample(wrapIndex(p, nx), wrapIndex(q, ny)); };
+    return (1 - su) * (1 - sv) * A(u0, v0) + su * (1 - sv) * A(u0 + 1, v0) + (1 - su) * sv * A(u0, v0 + 1) +
+           su * sv * A(u0 + 1, v0 + 1);
+}
+
+double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight)
+{
+    // The sea shows its planet's ground; clouds have none.
+    if (type == SeaLayer) {
+        if (NyPlanet* planet = parentPlanet())
+            return planet->cellHeight(i, j, k, level, baseHeight);
+    }
+    if (type == Clouds)
+        return 0.0;
+
+    const double di = i, dj = j, dk = k;
+
+    // Real elevation data where an area covers the cell and is fine enough for
+    // this level. An area too fine for a coarse patch is passed over, and the
+    // relief that stands in for it must then keep the coast where the data has it.
+    bool skippedArea = false;
+    if (!areas.empty()) {
+        double longitude, latitude;
+        longitudeLatitude(di, dj, dk, longitude, latitude);
+        for (const std::unique_ptr<TerrainArea>& area : areas) {
+            // An area without samples or extent has nothing to give.
+            if (!area || area->columns <= 0 || area->rows <= 0 || !(area->east() > area->west()) ||
+                !(area->north() > area->south()) || !contains(*area, longitude, latitude))
+                continue;
+            if (level >= area->level - 2)
+                return areaHeight(*area, longitude, latitude);
+            skippedArea = true;
+        }
+    }
+
+    // The global height image, from its own level on.
+    const int W = heightfieldWidth;
+    const int Hh = heightfieldHeight;
+    if (heightfieldSamples && W > 0 && Hh > 0 && level >= std::min(reliefLevel, heightfieldLevel)) {
+        const double u = (std::atan2(di, dk) + kPi) * W * kInverseTwoPi;
+        const double v = (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * Hh;
+        const long long u0 = static_cast<long long>(u);
+        const long long v0 = static_cast<long long>(v);
+        const double su = smoothstep(u - u0);
+        const double sv = smoothstep(v - v0);
+        const float* samples = heightfieldSamples.get();
+        const auto S = [&](long long c, long long r) {
+            return static_cast<double>(samples[static_cast<std::size_t>(wrapIndex(r, Hh)) * W + wrapIndex(c, W)]);
+        };
+        return (1 - su) * (1 - sv) * S(u0, v0) + su * (1 - sv) * S(u0 + 1, v0) + (1 - su) * sv * S(u0, v0 + 1) +
+               su * sv * S(u0 + 1, v0 + 1);
+    }
+
+    // Procedural relief: every level adds noise of half the amplitude of the
+    // level above, scaled by the local height.
+    const double n = noise.noiseAt(di, dj, dk);
+    const double delta = n * (0.25 * reliefHeight + 0.5 * std::fabs(baseHeight)) * std::ldexp(1.0, level - reliefLevel);
+    const double result = baseHeight + delta;
+    if (hasWater && (level >= kNearLevel || skippedArea) && result * baseHeight < 0.0)
+        return baseHeight - delta;
+    return result;
+}
+
+RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
+{
+    const int W = picture.width;
+    const int H = picture.height;
+    const int bytes = static_cast<int>(picture.bitsPerPixel / 8);
+    const long long c0 = static_cast<long long>(std::floor(column));
+    const long long r0 = static_cast<long long>(std::floor(row));
+    const double sc = smoothstep(column - c0);
+    const double sr = smoothstep(row - r0);
+    const double weights[4] = {(1 - sc) * (1 - sr), sc * (1 - sr), (1 - sc) * sr, sc * sr};
+    const long long columns[4] = {c0, c0 + 1, c0, c0 + 1};
+    const long long rows[4] = {r0, r0, r0 + 1, r0 + 1};
+
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int n = 0; n < 4; ++n) {
+        const std::size_t index =
+            (static_cast<std::size_t>(wrapIndex(rows[n], H)) * W + wrapIndex(columns[n], W)) * bytes;
+        const unsigned char* p = picture.pixels + index;
+        // One or two channels are grey (with alpha): the grey fills red, green and blue.
+        double texel[4];
+        if (bytes >= 3) {
+            texel[0] = p[0];
+            texel[1] = p[1];
+            texel[2] = p[2];
+        } else {
+            texel[0] = texel[1] = texel[2] = p[0];
+        }
+        texel[3] = bytes >= 4 ? p[3] : 255.0;
+        for (int ch = 0; ch < 4; ++ch)
+            sum[ch] += weights[n] * texel[ch];
+    }
+    RGBA colour{};
+    for (int ch = 0; ch < 4; ++ch)
+        colour[ch] = static_cast<float>(sum[ch] / 255.0);
+    if (picture.bitsPerPixel < 32)
+        colour[3] = 1.0f;
+    return colour;
+}
+
+RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k)
+{
+    const float r = static_cast<float>(height / (2.0 * reliefHeight));
+
+    // Sea: darker with depth, black from twice the relief height down.
+    if ((r <= 0.0f && hasWater) || type == SeaLayer) {
+        const float depth = std::max(r + 1.0f, 0.0f);
+        return {depth * waterColour[0], depth * waterColour[1], depth * waterColour[2], 1.0f};
+    }
+
+    const double di = i, dj = j, dk = k;
+    RGBA colour{};
+    const CImage* sampled = nullptr;
+
+    if (!areas.empty()) {
+        double longitude, latitude;
+        longitudeLatitude(di, dj, dk, longitude, latitude);
+        for (const std::unique_ptr<TerrainArea>& area : areas) {
+            if (!area || !area->picture || !area->picture->pixels || area->picture->width <= 0 ||
+                area->picture->height <= 0 || !(area->east() > area->west()) ||
+                !(area->north() > area->south()) || !contains(*area, longitude, latitude))
+                continue;
+            const CImage& picture = *area->picture;
+            const double column = (longitude - area->west()) * (picture.width - 1) / (area->east() - area->west());
+            const double row = (latitude - area->south()) * (picture.height - 1) / (area->north() - area->south());
+            colour = samplePicture(picture, column, row);
+            sampled = &picture;
+            break;
+        }
+    }
+    if (!sampled && colourImage && colourImage->pixels && colourImage->width > 0 && colourImage->height > 0) {
+        const double column = (std::atan2(di, dk) + kPi) * colourImage->width * kInverseTwoPi;
+        const double row =
+            (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * colourImage->height;
+        colour = samplePicture(*colourImage, column, row);
+        sampled = colourImage;
+    }
+
+    if (!sampled) {
+        switch (type) {
+        case Earth:
+            if (r > 0.3f) {
+                colour = {r + 0.5f, r + 0.5f, r + 0.5f, 1.0f};
+            } else if (r > 0.2f) {
+                const float b = r + 0.75f;
+                colour = {b, 0.8f * b, 0.5f * b, 1.0f};
+            } else if (r > 0.0f) {
+                const float b = r + 0.6f;
+                colour = {b, 0.6f * b, 0.0f, 1.0f};
+            } else {
+                const float b = r + 1.0f;
+                colour = {b, 0.8f * b, 0.6f * b, 1.0f};
+            }
+            break;
+        case Moon:
+            colour = {(r + 1.0f) / 2.0f, (r + 1.0f) / 2.0f, (r + 1.0f) / 2.0f, 1.0f};
+            break;
+        case Mars:
+            colour = {0.5f * r + 0.75f, 0.4f * (r + 1.0f), 0.4f * r + 0.2f, 1.0f};
+            break;
+        case Clouds:
+            // A cloud layer always names its picture; without one it shows nothing.
+            colour = {1.0f, 1.0f, 1.0f, 0.0f};
+            break;
+        default:
+            colour = {1.0f, 0.5f * r + 0.8f, 0.3f, 1.0f};
+            break;
+        }
+    } else if (type == Clouds && sampled->bitsPerPixel < 32) {
+        // A cloud picture without alpha is a brightness map: bright means cloud.
+        colour = {1.0f, 1.0f, 1.0f, colour[0]};
+    }
+
+    // A little height-dependent noise keeps flat colour bands from showing.
+    const double e = (std::fmod(std::trunc(height), 16.0) - 8.0) / 256.0;
+    for (int ch = 0; ch < 3; ++ch)
+        colour[ch] = static_cast<float>(std::clamp(colour[ch] + e, 0.0, 0.9999));
+    return colour;
+}

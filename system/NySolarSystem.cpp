@@ -1,0 +1,280 @@
+#include "system/NySolarSystem.h"
+
+#include "app/Globals.h"
+#include "app/NyGameEngine.h"
+#include "bodies/LODObject.h"
+#include "bodies/NyPlanet.h"
+#include "scene/C3DCamera.h"
+#include "scene/Modelview.h"
+
+#include <QDomElement>
+#include <QtGlobal>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// Terrain at this patch level and finer is drawn only in the near pass.
+constexpr std::int32_t kNearLevel = 13;
+// A body at least this far away is never the nearest.
+constexpr double kFarThreshold = 1e80;
+
+// Turns `orientation` about one of its own current axes (given in the parent's
+// frame) by `angle`: the rotation is multiplied on from the left.
+void rotateAbout(CDoubleQuaternion& orientation, const Vector3d& axis, double angle)
+{
+    orientation = CDoubleQuaternion::fromAxisAngle(axis, angle) * orientation;
+}
+
+// t folded into [0, period) for a positive period.
+double foldPhase(double t, double period)
+{
+    double p = t - std::trunc(t / period) * period;
+    if (p < 0.0)
+        p += period;
+    return p;
+}
+
+} // namespace
+
+NySolarSystem::NySolarSystem()
+{
+    name.clear();
+    boundingRadius = 1.0;
+}
+
+NySolarSystem::~NySolarSystem()
+{
+    for (C3DBase* body : children)
+        delete body;
+    children.clear();
+}
+
+void NySolarSystem::buildFromConfig(const QDomElement& element)
+{
+    if (element.tagName() != QLatin1String("SOLARSYSTEM"))
+        return;
+    qWarning("Initializing solar system");
+    name = element.hasAttribute(QStringLiteral("NAME")) ? element.attribute(QStringLiteral("NAME")).toStdString()
+                                                        : std::string("unknown system");
+
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        LODObject* body = nullptr;
+        // A star is built as the planet it derives from: its own surface,
+        // light and corona come with the star kind. Rings have a shape of
+        // their own and are added when that kind exists.
+        if (tag == QLatin1String("PLANET") || tag == QLatin1String("STAR"))
+            body = new NyPlanet;
+        if (!body)
+            continue;
+        body->readConfig(child);
+        children.push_back(body);
+    }
+
+    double largest = 1.0;
+    for (C3DBase* child : children) {
+        if (const auto* body = dynamic_cast<const LODObject*>(child))
+            largest = std::max(largest, body->orbitRadius + body->boundingRadius);
+    }
+    boundingRadius = largest * 1.1;
+}
+
+void NySolarSystem::placeBodies(double T)
+{
+    for (C3DBase* child : children) {
+        auto* body = dynamic_cast<LODObject*>(child);
+        if (!body)
+            continue;
+        body->orientation = CDoubleQuaternion::identity();
+        body->position = Vector3d(0.0, 0.0, 0.0);
+
+        if (body->axisAngle != 0.0)
+            rotateAbout(body->orientation, body->orientation.axisX(), body->axisAngle);
+
+        const double Y = body->yearDuration;
+        if (Y != 0.0) {
+            // All orbits lie in the world's X–Z plane and start on +Z at T = 0;
+            // a negative period runs the other way.
+            const double a = foldPhase(T, std::fabs(Y)) * kTwoPi / Y;
+            body->position = Vector3d(std::sin(a) * body->orbitRadius, 0.0, std::cos(a) * body->orbitRadius);
+            // Without a day of its own the body keeps one face to its centre.
+            if (body->dayDuration == 0.0)
+                rotateAbout(body->orientation, body->orientation.axisY(), a);
+        }
+
+        const double D = body->dayDuration;
+        if (D != 0.0) {
+            const double q = foldPhase(std::fabs(T * 24.0), std::fabs(D));
+            rotateAbout(body->orientation, body->orientation.axisY(), q * kTwoPi / D);
+        }
+    }
+
+    // Moons orbit wherever their parent is now. Parents are taken as they
+    // stand in list order: a moon listed before its parent sees the parent's
+    // own orbit position only.
+    for (C3DBase* child : children) {
+        auto* body = dynamic_cast<LODObject*>(child);
+        if (!body || body->centerName == "none")
+            continue;
+        // A centre that names no body leaves the orbit around the origin.
+        if (const C3DBase* centre = findBody(body->centerName))
+            body->position = centre->worldPosition() + body->position;
+    }
+}
+
+void NySolarSystem::update(C3DCamera* camera)
+{
+    placeBodies(engine ? engine->julianDate : 0.0);
+    if (engine)
+        engine->updateCameraFrustum();
+    if (!engine || engine->bodyUpdates) {
+        for (C3DBase* child : children)
+            child->update(camera);
+    }
+}
+
+C3DBase* NySolarSystem::findBody(const std::string& bodyName) const
+{
+    for (C3DBase* child : children) {
+        if (child->name == bodyName)
+            return child;
+    }
+    return nullptr;
+}
+
+C3DBase* NySolarSystem::nearestBody(C3DBase* object)
+{
+    C3DBase* nearest = nullptr;
+    double best = kFarThreshold;
+    for (C3DBase* child : children) {
+        const double d = child->distanceTo(object);
+        child->lastDistance = d;
+        if (d < best) {
+            best = d;
+            nearest = child;
+        }
+    }
+    return nearest;
+}
+
+void NySolarSystem::placeBeside(C3DBase* object, C3DBase* system)
+{
+    object->position = Vector3d(object->boundingRadius + system->boundingRadius, 0.0, 0.0);
+    object->parent = system;
+}
+
+bool NySolarSystem::lessByDistance(const C3DBase* a, const C3DBase* b)
+{
+    return a->lastDistance < b->lastDistance;
+}
+
+bool NySolarSystem::lessByName(const C3DBase* a, const C3DBase* b)
+{
+    return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
+}
+
+void NySolarSystem::switchToNearProjection()
+{
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (engine) {
+        engine->farProjection = 0;
+        engine->setProjection();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void NySolarSystem::drawNearPass(C3DBase* nearest, C3DCamera* camera, bool close)
+{
+    const auto nearPass = [&] {
+        if (auto* body = dynamic_cast<LODObject*>(nearest)) {
+            body->nearPass = true;
+            if (body->targetLevel <= kNearLevel)
+                body->draw(camera);
+            body->nearPass = false;
+        }
+    };
+    if (close) {
+        switchToNearProjection();
+        nearPass();
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        nearPass();
+        switchToNearProjection();
+    }
+    drawCount += nearest->drawCount;
+}
+
+void NySolarSystem::draw(C3DCamera* camera)
+{
+    drawCount = 0;
+    const Vector3d centre = worldPosition();
+    const double d = (centre - camera->worldPosition()).length();
+
+    if (camera->frustumTest) {
+        const Vector3d v = centre - camera->frustumApex;
+        for (const Vector3d& n : camera->planeNormals) {
+            if (v.dot(n) < -boundingRadius)
+                return;
+        }
+    }
+
+    // From outside the whole system is one star-like point.
+    if (d > boundingRadius) {
+        glPushMatrix();
+        glPushAttrib(GL_CURRENT_BIT | GL_POINT_BIT | GL_ENABLE_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        const Matrix4d modelview = modelviewFor(*this, *camera);
+        glLoadMatrixd(modelview.data());
+        glPointSize(2.0f);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glBegin(GL_POINTS);
+        glVertex3d(0.0, 0.0, 0.0);
+        glEnd();
+        glPopAttrib();
+        glPopMatrix();
+        drawCount = 1;
+        return;
+    }
+
+    C3DBase* nearest = nearestBody(camera);
+    if (!nearest)
+        return;
+    const float s = static_cast<float>(nearest->lastDistance);
+    auto* planet = dynamic_cast<NyPlanet*>(nearest);
+    const float r = planet ? static_cast<float>((planet->worldPosition() - camera->worldPosition()).length() -
+                                                planet->radius)
+                           : s;
+
+    // Ties keep list order, so the nearest body is the first after sorting.
+    std::stable_sort(children.begin(), children.end(), lessByDistance);
+
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (*it == nearest)
+            continue;
+        (*it)->draw(camera);
+        drawCount += (*it)->drawCount;
+    }
+
+    // The nearest planet's ground must never be hidden by depth left from the
+    // far bodies drawn around it.
+    if (planet)
+        glClear(GL_DEPTH_BUFFER_BIT);
+    nearest->draw(camera);
+    drawCount += nearest->drawCount;
+    glFlush();
+
+    const bool close = s < 2000.0f || (planet && planet->hasWater && r < 2000.0f) ||
+                       (planet && planet->hasClouds && r < 12000.0f);
+    drawNearPass(nearest, camera, close);
+}

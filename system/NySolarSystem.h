@@ -1,0 +1,54 @@
+#pragma once
+// Every celestial body of the scene: planets and moons, stars and rings.
+//
+// Built once from the SOLARSYSTEM element. Each frame it puts every body on
+// its circular orbit and spin for the simulated time, hangs moons on their
+// parents, and draws the bodies far to near; the nearest one is drawn last,
+// again in the near depth range, so the ground under the camera gets the
+// depth precision it needs.
+//
+// The bodies are the system's `children`, owned by the system. Their own
+// parent pointers stay null and the system stays at the origin, so a body's
+// position is its world position.
+#include "scene/C3DObject.h"
+
+class C3DCamera;
+class LODObject;
+class QDomElement;
+
+class NySolarSystem : public C3DObject {
+public:
+    NySolarSystem();
+    ~NySolarSystem() override;
+
+    // Builds the bodies of a SOLARSYSTEM element in document order; any other
+    // element leaves the system empty.
+    void buildFromConfig(const QDomElement& element);
+
+    // Slot 2: orbits, spins and moons for the engine's simulated time, then the
+    // camera frustum, then (if the engine allows) every body's own update.
+    void update(C3DCamera* camera) override;
+    // Slot 3: the bodies far to near, the nearest in two depth ranges.
+    void draw(C3DCamera* camera) override;
+
+    // Places and turns every body for simulated time T (Julian days): the part
+    // of update that depends on nothing but the bodies and T.
+    void placeBodies(double julianDate);
+
+    // The first body in list order with exactly this name, or null.
+    C3DBase* findBody(const std::string& bodyName) const;
+    // The body whose surface is nearest to `object`; refreshes every body's
+    // lastDistance. Null only when every distance is 1e80 or more.
+    C3DBase* nearestBody(C3DBase* object);
+
+    // Puts `object` just beside the system's bounding sphere, in its frame.
+    static void placeBeside(C3DBase* object, C3DBase* system);
+    // Draw order (near first) and destination-list order.
+    static bool lessByDistance(const C3DBase* a, const C3DBase* b);
+    static bool lessByName(const C3DBase* a, const C3DBase* b);
+
+private:
+    // The near pass of the nearest body, in the near depth range.
+    void drawNearPass(C3DBase* nearest, C3DCamera* camera, bool close);
+    static void switchToNearProjection();
+};

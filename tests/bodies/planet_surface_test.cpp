@@ -1,0 +1,328 @@
+// The planet's surface queries: cube-sphere cells, heights from areas, the
+// height image and the procedural relief, and the colour of the ground.
+#include "bodies/BodyTestWorld.h"
+#include "support/CImage.h"
+#include "terrain/TerrainArea.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// A planet of 16 cells per face side (d = 8) unless told otherwise.
+struct SurfaceFixture : ::testing::Test {
+    NyPlanet planet;
+    void SetUp() override { planet.setShape(NyPlanet::Moon, 12.0, 1000.0, 0.0); }
+};
+
+// A cell on the +Z face whose noise is exactly `value`, searched along i.
+std::optional<Vector3i> cellWithNoise(const NyPlanet& p, double value, std::int32_t d)
+{
+    for (std::int32_t i = -100000; i < 100000; ++i)
+        if (p.noise.noiseAt(i, 0, d) == value)
+            return Vector3i(i, 0, d);
+    return std::nullopt;
+}
+
+std::unique_ptr<TerrainArea> squareArea(double west, double east, double south, double north, int columns, int rows)
+{
+    auto area = std::make_unique<TerrainArea>();
+    area->corners[0] = {west, south};
+    area->corners[1] = {west, north};
+    area->corners[2] = {east, north};
+    area->corners[3] = {east, south};
+    area->columns = columns;
+    area->rows = rows;
+    area->floatSamples = true;
+    EXPECT_TRUE(area->allocate());
+    return area;
+}
+
+CImage* rgbPicture(int width, int height, const std::vector<std::uint8_t>& rgb, GLenum format = GL_RGB)
+{
+    auto* image = new CImage;
+    image->clear();
+    image->allocate(width, height, format);
+    std::copy(rgb.begin(), rgb.end(), image->pixels);
+    return image;
+}
+
+constexpr float kDither0 = -8.0f / 256.0f; // the dither at height 0
+
+void expectColour(const RGBA& got, const RGBA& want, const std::string& what)
+{
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_NEAR(got[ch], want[ch], 2e-6) << what << " channel " << ch;
+}
+
+} // namespace
+
+TEST_F(SurfaceFixture, PositionToCellPicksTheFaceWithTiesToZThenX)
+{
+    ASSERT_EQ(planet.faceResolution, 16);
+    struct Case {
+        Vector3d p;
+        int face;
+        Vector3i cell;
+    } cases[] = {
+        {{0, 0, 5}, 0, {0, 0, 8}},
+        {{1, 1, 1}, 0, {8, 8, 8}},           // all tie: z wins
+        {{-3, 0, 2}, 3, {-8, 0, 5}},
+        {{2, 0, -2}, 2, {8, 0, -8}},         // x and z tie: z wins
+        {{3, 3, 0}, 1, {8, 8, 0}},           // x and y tie: x wins
+        {{0, 7, -1}, 4, {0, 8, -1}},
+        {{0.5, -4, 1}, 5, {1, -8, 2}},
+        {{-1, 0.5, 2}, 0, {-4, 2, 8}},       // truncation toward zero
+        {{-1.9, -0.9, 2}, 0, {-7, -3, 8}},
+        {{3, 0.00001, 0}, 1, {8, 0, 0}},
+        {{0, 0, 0}, 0, {0, 0, 8}},           // the centre has no direction
+    };
+    for (const Case& c : cases) {
+        const SurfaceCell s = planet.positionToCell(c.p.x, c.p.y, c.p.z);
+        EXPECT_EQ(s.face, c.face) << c.p.x << " " << c.p.y << " " << c.p.z;
+        EXPECT_EQ(s.cell, c.cell) << c.p.x << " " << c.p.y << " " << c.p.z;
+        EXPECT_DOUBLE_EQ(s.altitude, c.p.length() - 12.0);
+    }
+}
+
+TEST_F(SurfaceFixture, CellToPositionAndNormalPointAlongTheCell)
+{
+    EXPECT_EQ(planet.cellToPosition(0, 0, 8, 0, 0.0), Vector3d(0.0, 0.0, 12.0));
+    EXPECT_EQ(planet.cellToPosition(0, -8, 0, 2, 3.0), Vector3d(0.0, -15.0, 0.0)) << "the face is not used";
+    const Vector3d p = planet.cellToPosition(8, 8, 8, 0, -2.0);
+    EXPECT_NEAR(p.length(), 10.0, 1e-12);
+    EXPECT_NEAR(p.x, p.y, 1e-12);
+    const Vector3d n = planet.cellNormal(3, -4, 8, 0);
+    EXPECT_NEAR(n.length(), 1.0, 1e-15);
+    EXPECT_NEAR(n.y / n.x, -4.0 / 3.0, 1e-12);
+
+    // Round trip: the cell of a point lies in the point's direction.
+    NyPlanet big;
+    big.setShape(NyPlanet::Earth, 6370000.0, 8000.0, 0.0);
+    const Vector3d points[] = {{1e6, 2e6, 6e6}, {-6.3e6, 1, 5}, {3e6, -5e6, -2e6}};
+    for (const Vector3d& q : points) {
+        const SurfaceCell s = big.positionToCell(q.x, q.y, q.z);
+        const Vector3d back = big.cellToPosition(s.cell.x, s.cell.y, s.cell.z, s.face, s.altitude);
+        EXPECT_NEAR((back - q).length(), 0.0, 3.0) << "within a few cells";
+    }
+}
+
+TEST_F(SurfaceFixture, ProceduralReliefHalvesPerLevel)
+{
+    ASSERT_EQ(planet.reliefLevel, 13);
+    const auto cell = cellWithNoise(planet, 0.5, 8);
+    ASSERT_TRUE(cell);
+    // 0.5 × (0.25 × 1000 + 0.5 × |0|) × 0.5^(13 − 12)
+    EXPECT_EQ(planet.cellHeight(cell->x, cell->y, cell->z, 12, 0.0), 62.5);
+    EXPECT_EQ(planet.cellHeight(cell->x, cell->y, cell->z, 11, 0.0), 31.25);
+    EXPECT_EQ(planet.cellHeight(cell->x, cell->y, cell->z, 13, 0.0), 125.0);
+    // The base height scales the amplitude and is added.
+    EXPECT_EQ(planet.cellHeight(cell->x, cell->y, cell->z, 12, -100.0), -100.0 + 0.5 * (250.0 + 50.0) * 0.5);
+    // The same cell always gives the same height.
+    EXPECT_EQ(planet.cellHeight(cell->x, cell->y, cell->z, 12, 0.0), 62.5);
+}
+
+TEST_F(SurfaceFixture, SeaRuleKeepsPointsOnTheirSideOfSeaLevel)
+{
+    const auto cell = cellWithNoise(planet, -0.5, 8);
+    ASSERT_TRUE(cell);
+    const auto height = [&](int level, double base) { return planet.cellHeight(cell->x, cell->y, cell->z, level, base); };
+    // δ = −0.5 × (250 + 5) = −127.5 at level 13.
+    const double delta13 = -0.5 * (250.0 + 5.0);
+    struct Case {
+        bool water;
+        int level;
+        double base;
+        double expected;
+        const char* why;
+    } cases[] = {
+        {true, 13, 10.0, 10.0 - delta13, "would cross sea level: mirrored"},
+        {true, 14, 10.0, 10.0 - 2 * delta13, "finer levels too"},
+        {true, 12, 10.0, 10.0 + delta13 / 2, "coarse levels may cross"},
+        {false, 13, 10.0, 10.0 + delta13, "no sea, no rule"},
+        {true, 13, 0.0, delta13 * 250.0 / 255.0, "from sea level itself"},
+        {true, 13, 500.0, 500.0 - 0.5 * (250.0 + 250.0), "stays above"},
+    };
+    for (const Case& c : cases) {
+        planet.hasWater = c.water;
+        EXPECT_DOUBLE_EQ(height(c.level, c.base), c.expected) << c.why;
+    }
+}
+
+TEST_F(SurfaceFixture, HeightImageSampledByLongitudeAndLatitude)
+{
+    // 4 × 2 samples, bottom row first; from level 5 on.
+    planet.heightfieldWidth = 4;
+    planet.heightfieldHeight = 2;
+    planet.heightfieldLevel = 5;
+    planet.heightfieldSamples = std::shared_ptr<float[]>(new float[8]{0, 1, 2, 3, 10, 11, 12, 13});
+    // Longitude 0 (+Z) is column 2, longitude 90° (+X) column 3, −90° column 1;
+    // the equator is row 1.
+    EXPECT_NEAR(planet.cellHeight(0, 0, 8, 5, 0.0), 12.0, 1e-9);
+    EXPECT_NEAR(planet.cellHeight(8, 0, 0, 6, 0.0), 13.0, 1e-9);
+    EXPECT_NEAR(planet.cellHeight(-8, 0, 0, 6, 0.0), 11.0, 1e-9);
+    // Half-way between two columns: the smoothstep weights are ½.
+    EXPECT_NEAR(planet.cellHeight(8, 0, 8, 9, 0.0), 12.5, 1e-9);
+    // The relief level counts too: the image answers from the lower of the two.
+    planet.heightfieldLevel = 20;
+    EXPECT_NEAR(planet.cellHeight(0, 0, 8, 13, 0.0), 12.0, 1e-9);
+    // Below both: procedural relief.
+    const double procedural = planet.cellHeight(0, 0, 8, 12, 0.0);
+    EXPECT_DOUBLE_EQ(procedural, planet.noise.noiseAt(0, 0, 8) * 250.0 * 0.5);
+}
+
+TEST(PlanetAreas, AreasGiveHeightsWhereTheyAreFineEnough)
+{
+    NyPlanet planet;
+    planet.setShape(NyPlanet::Moon, 6370000.0, 1000.0, 0.0);
+    ASSERT_EQ(planet.reliefLevel, 13);
+    const std::int32_t d = planet.faceResolution / 2;
+
+    // A 3 × 3 grid over 10°W … 10°E, 10°S … 10°N: samples every 10°.
+    auto area = squareArea(-10, 10, -10, 10, 3, 3);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            area->setFromFloat(c, r, 100.0 * c + r);
+    area->level = 8;
+    planet.areas.push_back(std::move(area));
+
+    // (0, 0, d) is longitude 0, latitude 0: sample (1, 1); from level 8 − 2 on.
+    EXPECT_NEAR(planet.cellHeight(0, 0, d, 6, 0.0), 101.0, 1e-9);
+    // Longitude 5°: half-way to the next column, smoothstep weight ½.
+    const auto east5 = static_cast<std::int32_t>(std::lround(d * std::tan(5.0 / 57.295779513082195)));
+    EXPECT_NEAR(planet.cellHeight(east5, 0, d, 6, 0.0), 151.0, 0.01);
+    // Latitude 45° is outside: the relief answers.
+    EXPECT_DOUBLE_EQ(planet.cellHeight(0, d, d, 6, 0.0),
+                     planet.noise.noiseAt(0, d, d) * 250.0 * std::ldexp(1.0, 6 - 13));
+
+    // Too coarse a level passes the area over, and the relief that stands in
+    // keeps its points on their side of sea level at every level.
+    std::optional<std::int32_t> inside;
+    for (std::int32_t i = 0; i < d / 8 && !inside; ++i)
+        if (planet.noise.noiseAt(i, 0, d) == -0.5)
+            inside = i;
+    ASSERT_TRUE(inside);
+    const double delta = -0.5 * (250.0 + 0.1) * std::ldexp(1.0, 5 - 13);
+    ASSERT_LT(0.2 + delta, 0.0);
+    planet.hasWater = true;
+    EXPECT_DOUBLE_EQ(planet.cellHeight(*inside, 0, d, 5, 0.2), 0.2 - delta);
+    planet.hasWater = false;
+    EXPECT_DOUBLE_EQ(planet.cellHeight(*inside, 0, d, 5, 0.2), 0.2 + delta);
+
+    // Areas are searched in order: a later one that also covers the cell is
+    // asked only when the first is too fine for the level.
+    auto second = squareArea(-20, 20, -20, 20, 2, 2);
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 2; ++r)
+            second->setFromFloat(c, r, -5.0);
+    second->level = 0;
+    planet.areas.push_back(std::move(second));
+    EXPECT_NEAR(planet.cellHeight(0, 0, d, 6, 0.0), 101.0, 1e-9);
+    EXPECT_NEAR(planet.cellHeight(0, 0, d, 4, 0.0), -5.0, 1e-9);
+}
+
+TEST_F(SurfaceFixture, LayersAskTheirPlanetOrHaveNoGround)
+{
+    planet.hasWater = true;
+    auto sea = std::make_unique<NyPlanet>();
+    sea->setShape(NyPlanet::SeaLayer, 12.0, 1000.0, 0.0);
+    sea->setParent(&planet);
+    sea->noise.initNoise(3, 99); // its own noise must not be used
+    for (int level : {4, 12, 13})
+        EXPECT_EQ(sea->cellHeight(3, -2, 8, level, 7.0), planet.cellHeight(3, -2, 8, level, 7.0));
+
+    NyPlanet clouds;
+    clouds.setShape(NyPlanet::Clouds, 12.0, 1000.0, 0.0);
+    EXPECT_EQ(clouds.cellHeight(3, -2, 8, 4, 7.0), 0.0);
+}
+
+TEST_F(SurfaceFixture, ColoursByKindHeightAndDither)
+{
+    const double R = 1000.0; // relief height: r = h / 2000
+    struct Case {
+        int type;
+        bool water;
+        double height;
+        RGBA colour;
+        const char* what;
+    } cases[] = {
+        {NyPlanet::Moon, false, 0.0, {0.5f + kDither0, 0.5f + kDither0, 0.5f + kDither0, 1}, "moon at sea level"},
+        {NyPlanet::Moon, false, 3.0,
+         {float((3 / (2 * R) + 1) / 2 - 5 / 256.0), float((3 / (2 * R) + 1) / 2 - 5 / 256.0),
+          float((3 / (2 * R) + 1) / 2 - 5 / 256.0), 1},
+         "moon slightly higher, dither −5/256"},
+        {NyPlanet::Moon, false, -3.0,
+         {float((1 - 3 / (2 * R)) / 2 - 11 / 256.0), float((1 - 3 / (2 * R)) / 2 - 11 / 256.0),
+          float((1 - 3 / (2 * R)) / 2 - 11 / 256.0), 1},
+         "the dither keeps the sign of the height"},
+        {NyPlanet::Earth, true, -2 * R, {0, 0, 0, 1}, "deep sea is black"},
+        {NyPlanet::Earth, true, -R, {0.05f, 0.1f, 0.15f, 1}, "half depth: half the sea colour, no dither"},
+        {NyPlanet::SeaLayer, true, 400.0, {0.12f, 0.24f, 0.36f, 1}, "a sea layer is sea at any height"},
+        {NyPlanet::Earth, false, 1000.0, {0.9999f, 0.9999f, 0.9999f, 1}, "snow, limited below 1"},
+        {NyPlanet::Earth, false, 500.0, {1.0f - 4 / 256.0f, 0.8f - 4 / 256.0f, 0.5f - 4 / 256.0f, 1}, "r = 0.25"},
+        {NyPlanet::Earth, false, 200.0, {0.7f, 0.42f, 0.0f, 1}, "r = 0.1, no dither at 200 m"},
+        {NyPlanet::Earth, false, -400.0,
+         {0.8f + kDither0, 0.64f + kDither0, 0.48f + kDither0, 1}, "dry land below sea level"},
+        {NyPlanet::Mars, false, 0.0, {0.75f + kDither0, 0.4f + kDither0, 0.2f + kDither0, 1}, "mars"},
+        {NyPlanet::Gas, false, 0.0, {1.0f + kDither0, 0.8f + kDither0, 0.3f + kDither0, 1}, "gas"},
+        {NyPlanet::Sun, false, 2000.0, {1.0f + kDither0, 0.9999f, 0.3f + kDither0, 1}, "sun, r = 1"},
+    };
+    for (const Case& c : cases) {
+        NyPlanet p;
+        p.setShape(c.type, 12.0, R, 0.0);
+        p.hasWater = c.water;
+        p.waterColour = {0.1f, 0.2f, 0.3f};
+        expectColour(p.cellColour(c.height, 0, 0, 8), c.colour, c.what);
+    }
+}
+
+TEST_F(SurfaceFixture, ColourPictureRowsCountFromTheBottom)
+{
+    // 4 × 2 RGB: bottom row dark, top row bright, columns distinct.
+    planet.colourImage = rgbPicture(4, 2, {0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0,
+                                           0, 255, 0, 40, 255, 0, 80, 255, 0, 120, 255, 0});
+    planet.colourImage->keepPixels = true;
+    // Longitude 0, equator: column 2, row 1 (the top row of two).
+    expectColour(planet.cellColour(0.0, 0, 0, 8), {80 / 255.0f + kDither0, 1.0f + kDither0, 0.0f, 1.0f}, "centre");
+    // Longitude −90°: column 1.
+    expectColour(planet.cellColour(0.0, -8, 0, 0), {40 / 255.0f + kDither0, 1.0f + kDither0, 0.0f, 1.0f}, "west");
+
+    // A cloud layer with a picture without alpha: white, alpha from red.
+    NyPlanet clouds;
+    clouds.setShape(NyPlanet::Clouds, 12.0, 1000.0, 0.0);
+    clouds.colourImage = rgbPicture(4, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           0, 0, 0, 0, 0, 0, 204, 9, 9, 0, 0, 0});
+    expectColour(clouds.cellColour(0.0, 0, 0, 8), {1 + kDither0, 1 + kDither0, 1 + kDither0, 0.8f}, "clouds");
+
+    // With alpha in the picture, the picture's alpha.
+    NyPlanet rgba;
+    rgba.setShape(NyPlanet::Moon, 12.0, 1000.0, 0.0);
+    std::vector<std::uint8_t> texels(4 * 2 * 4, 0);
+    texels[(1 * 4 + 2) * 4 + 3] = 51;
+    rgba.colourImage = rgbPicture(4, 2, texels, GL_RGBA);
+    EXPECT_NEAR(rgba.cellColour(0.0, 0, 0, 8)[3], 0.2f, 1e-6);
+
+    // Under the sea, the sea colour wins over the picture.
+    planet.hasWater = true;
+    planet.waterColour = {0.2f, 0.4f, 0.6f};
+    expectColour(planet.cellColour(-1000.0, 0, 0, 8), {0.1f, 0.2f, 0.3f, 1.0f}, "sea over picture");
+}
+
+TEST_F(SurfaceFixture, AreaPicturesComeBeforeThePlanetsPicture)
+{
+    planet.colourImage = rgbPicture(1, 1, {255, 255, 255});
+    auto area = squareArea(-10, 10, -10, 10, 2, 2);
+    // 3 × 3 RGB picture over the area; its centre texel is (90, 60, 30).
+    std::vector<std::uint8_t> rgb(27, 0);
+    rgb[(1 * 3 + 1) * 3 + 0] = 90;
+    rgb[(1 * 3 + 1) * 3 + 1] = 60;
+    rgb[(1 * 3 + 1) * 3 + 2] = 30;
+    area->picture.reset(rgbPicture(3, 3, rgb));
+    planet.areas.push_back(std::move(area));
+    expectColour(planet.cellColour(0.0, 0, 0, 8),
+                 {90 / 255.0f + kDither0, 60 / 255.0f + kDither0, 30 / 255.0f + kDither0, 1}, "inside the area");
+    // Outside every area the planet's own picture is used.
+    expectColour(planet.cellColour(0.0, 8, 0, 0), {1 + kDither0, 1 + kDither0, 1 + kDither0, 1}, "outside");
+}
