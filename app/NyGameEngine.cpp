@@ -1,5 +1,7 @@
 #include "app/NyGameEngine.h"
 #include "app/Globals.h"
+#include "app/HelpPage.h"
+#include "app/NyVelmora.h"
 #include "app/Flight.h"
 #include "app/Projection.h"
 #include "app/StarFading.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QExposeEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -174,8 +177,11 @@ void NyGameEngine::paintGL() {
         return;
     }
     const int dt = int(frameTimer.restart());
-    if (showHelp)
-        return; // frozen: the time spent on the help page is not made up later
+    if (showHelp) {
+        // Frozen: the time spent on the help page is not made up later.
+        HelpPage::draw(font, *this);
+        return;
+    }
     advanceFrame(dt);
     renderFrame(dt);
 }
@@ -223,8 +229,16 @@ void NyGameEngine::renderFrame(int dt) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const QSize desktop = desktopSize();
+    // Where the view sits on the screen, for the heads-up display.
+    QPoint framePosition;
+    if (mainWindow && mainWindow->glframe)
+        framePosition = mainWindow->pos() + mainWindow->glframe->pos();
     viewWidth = stereo ? surfaceWidth - desktop.width() / 2 : surfaceWidth;
     viewHeight = surfaceHeight;
+    font.setScreenSize(viewWidth, viewHeight);
+    hud.setScreenLine(desktop.width(), desktop.height(), framePosition.x(), framePosition.y(), surfaceWidth,
+                      surfaceHeight);
+    hud.setStereoLine(eyeSeparation, screenDistance);
 
     const int passes = stereo ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass)
@@ -271,10 +285,16 @@ void NyGameEngine::runPass(int pass, int dt, QSize desktop) {
 
     starfieldAlpha = 1.0f;
     slowLinesDue = statistics.addPass(dt, currentQuality, minQuality, qualityLocked) || slowLinesDue;
+    if (slowLinesDue) {
+        hud.rebuildSlowLines(*this);
+        slowLinesDue = false;
+    }
 
     if (!camera)
         return;
-    if (C3DBase* nearest = system.nearestBody(camera.get())) {
+    C3DBase* nearest = system.nearestBody(camera.get());
+    if (nearest) {
+        hud.setNearestLine(*nearest, nearest->distanceTo(camera.get()), *camera);
         const auto* planet = dynamic_cast<const NyPlanet*>(nearest);
         if (planet && planet->hasAtmosphere)
             starfieldAlpha = starfieldAlphaInAtmosphere(planet->worldPosition(), camera->worldPosition(),
@@ -292,6 +312,11 @@ void NyGameEngine::runPass(int pass, int dt, QSize desktop) {
     if (player && showModel)
         player->draw(camera.get());
     camera->position -= offset;
+
+    auto* body = dynamic_cast<LODObject*>(nearest);
+    hud.setTriangleLine(system.drawCount, body ? body->lodMin(camera.get()) : 0, markLevel);
+    hud.setSunLine(*camera, player.get());
+    hud.draw(font, QTime::currentTime().second(), showInfo, stereo);
 }
 
 void NyGameEngine::setProjection() {

@@ -9,6 +9,7 @@
 // The frame itself (advanceFrame, then renderFrame) only needs a current context:
 // tests and tools run it in an offscreen surface with a chosen dt.
 #include "app/FrameStatistics.h"
+#include "app/HeadsUpDisplay.h"
 #include "support/GLFont.h"
 #include "system/NySolarSystem.h"
 
@@ -113,6 +114,8 @@ public:
     // Frames drawn and whether the slow heads-up lines were due in the last one.
     FrameStatistics statistics;
     bool slowLinesDue = false;
+    // The heads-up lines, kept between frames.
+    HeadsUpDisplay hud;
 
 public slots:
     void animate();
