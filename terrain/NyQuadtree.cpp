@@ -1,0 +1,350 @@
+#include "terrain/NyQuadtree.h"
+
+#include "bodies/NyPlanet.h"
+#include "scene/C3DCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/Globals.h"
+#include "app/NyGameEngine.h"
+
+namespace {
+
+std::int64_t l1Distance(const Vector3i& a, const Vector3i& b)
+{
+    return std::llabs(static_cast<std::int64_t>(a.x) - b.x) + std::llabs(static_cast<std::int64_t>(a.y) - b.y)
+        + std::llabs(static_cast<std::int64_t>(a.z) - b.z);
+}
+
+// Integer average of two cells, each sum halved with truncation toward zero.
+Vector3i midCell(const Vector3i& a, const Vector3i& b)
+{
+    return {static_cast<std::int32_t>((static_cast<std::int64_t>(a.x) + b.x) / 2),
+            static_cast<std::int32_t>((static_cast<std::int64_t>(a.y) + b.y) / 2),
+            static_cast<std::int32_t>((static_cast<std::int64_t>(a.z) + b.z) / 2)};
+}
+
+Vector3i scaled(const Vector3i& v, std::int32_t s)
+{
+    return {v.x * s, v.y * s, v.z * s};
+}
+
+Vector3i divided(const Vector3i& v, std::int32_t d)
+{
+    return {v.x / d, v.y / d, v.z / d};
+}
+
+void storeNormal(float* out, const Vector3d& n)
+{
+    out[0] = static_cast<float>(n.x);
+    out[1] = static_cast<float>(n.y);
+    out[2] = static_cast<float>(n.z);
+}
+
+Vector3d loadNormal(const float* in)
+{
+    return {in[0], in[1], in[2]};
+}
+
+int currentQuality()
+{
+    return engine ? engine->currentQuality : 0;
+}
+
+} // namespace
+
+std::int64_t NyQuadtree::liveCount = 0;
+std::int64_t NyQuadtree::createdCount = 0;
+
+NyQuadtree::NyQuadtree(std::int32_t face_, std::int32_t centreU_, std::int32_t centreV_, std::int32_t level_,
+                       LODObject* owner_)
+    : owner(owner_), face(face_), level(level_), centreU(centreU_), centreV(centreV_)
+{
+    planet = dynamic_cast<NyPlanet*>(owner);
+    parent = owner;
+    const double relief = owner ? owner->reliefHeight : 0.0;
+    minHeight = -relief;
+    maxHeight = relief;
+    if (planet && planet->hasWater && level == nearLevel)
+        skirtPositions = std::make_unique<std::array<Vector3d, vertexCount>>();
+    ++liveCount;
+}
+
+NyQuadtree::~NyQuadtree()
+{
+    --liveCount;
+}
+
+bool NyQuadtree::hasSea() const
+{
+    return planet && planet->hasWater;
+}
+
+bool NyQuadtree::isSeaLayer() const
+{
+    return planet && planet->type == NyPlanet::SeaLayer;
+}
+
+int NyQuadtree::neighbourMask() const
+{
+    return (edgeSplit(0) ? 1 : 0) | (edgeSplit(1) ? 2 : 0) | (edgeSplit(2) ? 4 : 0) | (edgeSplit(3) ? 8 : 0);
+}
+
+std::size_t NyQuadtree::patchCount() const
+{
+    std::size_t n = 1;
+    for (const auto& child : children)
+        if (child)
+            n += child->patchCount();
+    return n;
+}
+
+void NyQuadtree::initRoot(const Vector3i& centre, const Vector3i& axis1, const Vector3i& axis2)
+{
+    constexpr int N = LODObject::patchSize;
+    const Vector3i step1 = divided(axis1, N);
+    const Vector3i step2 = divided(axis2, N);
+    const float H = static_cast<float>(owner->heightfieldSize);
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) {
+            const int k = side * i + j;
+            const Vector3i cell = centre + scaled(step1, j - N / 2) + scaled(step2, i - N / 2);
+            cells[k] = cell;
+            const double height = owner->cellHeight(cell.x, cell.y, cell.z, level, 0.0);
+            heights[k] = height;
+            storeNormal(&normals[3 * k], owner->cellNormal(cell.x, cell.y, cell.z, face));
+            std::fill_n(&colours[4 * k], 4, 1.0f);
+            double shown = height;
+            if ((hasSea() && height < 0.0) || isSeaLayer() || ring)
+                shown = 0.0;
+            positions[k] = owner->cellToPosition(cell.x, cell.y, cell.z, face, shown);
+            const float s = static_cast<float>(j) / N;
+            const float t = static_cast<float>(i) / N;
+            texCoords0[2 * k] = s;
+            texCoords0[2 * k + 1] = t;
+            texCoords1[2 * k] = s * H;
+            texCoords1[2 * k + 1] = t * H;
+            texCoords2[2 * k] = s * H * 64.0f;
+            texCoords2[2 * k + 1] = t * H * 64.0f;
+        }
+    }
+    const Vector3d P = ((positions[0] + positions[8] + positions[72] + positions[80]) * 0.25 + positions[40]) * 0.5;
+    position = P;
+    boundingRadius = (P - positions[0]).length() * 1.1 + owner->reliefHeight;
+    if (level == nearLevel) {
+        localOrigin = P;
+        for (Vector3d& p : positions)
+            p -= P;
+    } else {
+        localOrigin = Vector3d();
+    }
+    ready = true;
+}
+
+void NyQuadtree::update(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel)
+{
+    visible = camera ? camera->isVisible(this) : true;
+    const std::int64_t T = splitDistance(level, currentQuality());
+    for (int q = 0; q < 4; ++q) {
+        const bool wanted = level > minimumLevel && visible
+            && l1Distance(cameraCell, cells[quadrantCentre[q]]) <= T;
+        if (wanted) {
+            if (!children[q])
+                createChild(q);
+            children[q]->ready = true;
+            children[q]->update(camera, cameraCell, minimumLevel);
+        } else {
+            children[q].reset();
+        }
+    }
+    // A neighbour of the same size is split out exactly when the parent level
+    // splits the quadrant it lies in, i.e. within 2T of its centre.
+    const Vector3i c = cells[centreVertex];
+    const Vector3i a1 = cells[8] - cells[0];
+    const Vector3i a2 = cells[72] - cells[0];
+    const Vector3i neighbourCentre[4] = {c - a2, c + a1, c + a2, c - a1};
+    for (int e = 0; e < 4; ++e)
+        neighbourSplit[(e + 2) % 4] = l1Distance(cameraCell, neighbourCentre[e]) <= 2 * T;
+}
+
+void NyQuadtree::createChild(int q)
+{
+    constexpr int N = LODObject::patchSize;
+    const std::int32_t L = level;
+    const std::int32_t S = std::int32_t{1} << L;
+    auto child = std::make_unique<NyQuadtree>(face, centreU + (q % 2) * S / 2 - S / 4,
+                                              centreV + (q / 2) * S / 2 - S / 4, L - 1, owner);
+    child->ring = ring;
+    NyQuadtree& c = *child;
+    const double relief = owner->reliefHeight;
+    double lowest = 10.0 * relief;
+    double highest = -10.0 * relief;
+    const bool sea = hasSea();
+    const bool seaLayer = isSeaLayer();
+    const bool restartTexture = L == owner->heightfieldLevel;
+    const int row0 = 4 * (q / 2);
+    const int col0 = 4 * (q % 2);
+
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) {
+            const int k = side * i + j;
+            const int p0 = side * (row0 + i / 2) + col0 + j / 2;
+            double height;
+            if (i % 2 == 0 && j % 2 == 0) {
+                c.cells[k] = cells[p0];
+                height = heights[p0];
+                std::copy_n(&normals[3 * p0], 3, &c.normals[3 * k]);
+                std::copy_n(&texCoords0[2 * p0], 2, &c.texCoords0[2 * k]);
+                std::copy_n(&texCoords1[2 * p0], 2, &c.texCoords1[2 * k]);
+                std::copy_n(&texCoords2[2 * p0], 2, &c.texCoords2[2 * k]);
+            } else {
+                int p1;
+                Vector3d normal;
+                if (i % 2 == 0) {
+                    p1 = p0 + 1;
+                    normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * p1]);
+                } else if (j % 2 == 0) {
+                    p1 = p0 + side;
+                    normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * p1]);
+                } else {
+                    p1 = p0 + side + 1;
+                    normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * (p0 + 1)])
+                        + loadNormal(&normals[3 * (p0 + side)]) + loadNormal(&normals[3 * p1]);
+                }
+                const Vector3i cell = midCell(cells[p0], cells[p1]);
+                c.cells[k] = cell;
+                height = owner->cellHeight(cell.x, cell.y, cell.z, L - 1, (heights[p0] + heights[p1]) / 2.0);
+                storeNormal(&c.normals[3 * k], normal.normalized());
+                for (int n = 0; n < 2; ++n) {
+                    c.texCoords0[2 * k + n] = (texCoords0[2 * p0 + n] + texCoords0[2 * p1 + n]) * 0.5f;
+                    c.texCoords1[2 * k + n] = (texCoords1[2 * p0 + n] + texCoords1[2 * p1 + n]) * 0.5f;
+                    c.texCoords2[2 * k + n] = (texCoords2[2 * p0 + n] + texCoords2[2 * p1 + n]) * 0.5f;
+                }
+            }
+            lowest = std::min(lowest, height);
+            highest = std::max(highest, height);
+            c.heights[k] = height;
+            const Vector3i& cell = c.cells[k];
+
+            RGBA colour;
+            if (sea && L <= nearLevel) {
+                // At the fine levels the sea surface is drawn on its own, so the
+                // ground under it shows its land colour instead of the water's.
+                planet->hasWater = false;
+                colour = planet->cellColour(height, cell.x, cell.y, cell.z);
+                planet->hasWater = true;
+            } else {
+                colour = owner->cellColour(height, cell.x, cell.y, cell.z);
+            }
+            std::copy(colour.begin(), colour.end(), &c.colours[4 * k]);
+
+            double shown = height;
+            if ((sea && L > nearLevel + 1 && height < 0.0) || seaLayer || ring)
+                shown = 0.0;
+            c.positions[k] = owner->cellToPosition(cell.x, cell.y, cell.z, face, shown);
+
+            if (c.skirtPositions && L == nearLevel + 1) {
+                const double skirtHeight = (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0
+                                                                      : std::max(height, 0.0);
+                (*c.skirtPositions)[k] = owner->cellToPosition(cell.x, cell.y, cell.z, face, skirtHeight);
+            }
+
+            if (restartTexture) {
+                // One level below the height image's own level the fine textures
+                // start again at 0: the coordinates stay small enough for floats,
+                // and neighbours differ by whole repeats, which do not show.
+                c.texCoords0[2 * k] = j * 0.5f;
+                c.texCoords0[2 * k + 1] = i * 0.5f;
+                c.texCoords1[2 * k] = j * 32.0f;
+                c.texCoords1[2 * k + 1] = i * 32.0f;
+                c.texCoords2[2 * k] = j * 2048.0f;
+                c.texCoords2[2 * k + 1] = i * 2048.0f;
+            }
+        }
+    }
+
+    c.position = c.positions[centreVertex];
+    if (L - 1 == nearLevel)
+        c.localOrigin = c.position;
+    else
+        c.localOrigin = localOrigin;
+    if (L - 1 <= nearLevel) {
+        for (Vector3d& p : c.positions)
+            p -= c.localOrigin;
+        if (c.skirtPositions && L - 1 == nearLevel)
+            for (Vector3d& p : *c.skirtPositions)
+                p -= c.localOrigin;
+    }
+
+    if (planet) {
+        // Inside the patch the shading follows the actual relief; the border
+        // keeps the interpolated normals so both sides of a seam agree.
+        for (int i = 1; i < N; ++i) {
+            for (int j = 1; j < N; ++j) {
+                const int k = side * i + j;
+                const Vector3d& v = c.positions[k];
+                const Vector3d around[4] = {c.positions[k + 1] - v, c.positions[k + side] - v,
+                                            c.positions[k - 1] - v, c.positions[k - side] - v};
+                Vector3d n;
+                for (int e = 0; e < 4; ++e)
+                    n += around[e].cross(around[(e + 1) % 4]);
+                storeNormal(&c.normals[3 * k], n.normalized());
+            }
+        }
+    }
+
+    double radius = 0.0;
+    for (int corner : {0, 8, 72, 80})
+        radius = std::max(radius, (c.positions[corner] - c.positions[centreVertex]).length());
+    if (sea && L - 1 > nearLevel && highest <= 0.0)
+        highest = 0.0;
+    if (!seaLayer)
+        radius += highest - lowest;
+    c.boundingRadius = radius * 1.1;
+    c.minHeight = lowest;
+    c.maxHeight = highest;
+
+    children[q] = std::move(child);
+    ++createdCount;
+    // Surface objects are placed on the new patch here once the object kinds
+    // exist (placeObjects(this, q)).
+}
+
+int NyQuadtree::nearestQuadrant(const Vector3i& cell) const
+{
+    std::int64_t best = 4 * static_cast<std::int64_t>(owner->faceResolution);
+    int chosen = 0;
+    for (int q = 0; q < 4; ++q) {
+        const std::int64_t d = l1Distance(cell, cells[quadrantCentre[q]]);
+        if (d < best) {
+            best = d;
+            chosen = q;
+        }
+    }
+    return chosen;
+}
+
+double NyQuadtree::heightAt(const Vector3i& cell) const
+{
+    if (isSeaLayer())
+        return 0.0;
+    const NyQuadtree* node = this;
+    for (;;) {
+        const int q = node->nearestQuadrant(cell);
+        if (!node->children[q])
+            break;
+        node = node->children[q].get();
+    }
+    std::int64_t best = 4 * static_cast<std::int64_t>(owner->faceResolution);
+    int chosen = 0;
+    for (int k = 0; k < vertexCount; ++k) {
+        const std::int64_t d = l1Distance(cell, node->cells[k]);
+        if (d < best) {
+            best = d;
+            chosen = k;
+        }
+    }
+    return node->heights[chosen];
+}

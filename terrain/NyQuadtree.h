@@ -1,0 +1,131 @@
+#pragma once
+// One terrain patch: 9 × 9 vertices (8 × 8 cells) of a body's surface grid, and
+// the root of the finer patches that cover its four quadrants.
+//
+// The tree knows nothing of spheres or rings. Every vertex is asked of the owning
+// body through its cell slots (position, normal, height, colour), so planets,
+// seas, cloud layers, star surfaces and rings share this code.
+//
+// Leaves are refined around the observer every frame: a quadrant is split when
+// the observer's cell is near enough on the integer grid, and merged (deleted,
+// with its whole subtree) as soon as it is not. Nothing is cached: a merged
+// patch is rebuilt from scratch when it is wanted again, which keeps memory
+// bounded by what is near the observer.
+//
+// The vertex arrays are kept in the layouts OpenGL takes directly, so drawing a
+// patch is a handful of pointer calls and no per-frame vertex work.
+#include "bodies/LODObject.h"
+#include "scene/C3DBase.h"
+#include "scene/Vector3d.h"
+#include "scene/Vector3i.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class C3DCamera;
+class NyPlanet;
+class NyRing;
+class NyStaticObject;
+
+class NyQuadtree : public C3DBase {
+public:
+    static constexpr int vertexCount = LODObject::patchVertices; // 81
+    static constexpr int side = LODObject::patchSide;            // 9
+    // Patches at this level and below are drawn only in the body's near pass,
+    // with positions relative to their level-13 ancestor's centre vertex.
+    static constexpr int nearLevel = 13;
+    static constexpr int centreVertex = 40;
+    // The centre vertex of each quadrant.
+    static constexpr std::array<int, 4> quadrantCentre{20, 24, 56, 60};
+
+    // Result of the last frustum test (true when the camera's test is off).
+    bool visible = false;
+    // Quadrants 0 … 3: rows 4 × (q div 2) …, columns 4 × (q mod 2) … . Shadows
+    // C3DBase::children, which stays empty for patches.
+    std::array<std::unique_ptr<NyQuadtree>, 4> children;
+    LODObject* owner = nullptr;
+    // owner as a planet (also sea and cloud layers and star surfaces), or null.
+    NyPlanet* planet = nullptr;
+    // owner as a ring, or null. The ring sets it on its roots; children inherit it.
+    NyRing* ring = nullptr;
+    // Surface object standing on each vertex and the value placed with it; not
+    // allocated until objects are placed on the patch.
+    std::unique_ptr<NyStaticObject*[]> vertexObjects;
+    std::unique_ptr<std::int32_t[]> vertexObjectValues;
+    std::int32_t face = 0;
+    std::int32_t level = 0;
+    std::int32_t centreU = 0;
+    std::int32_t centreV = 0;
+    double minHeight = 0.0;
+    double maxHeight = 0.0;
+    // At the near level the body-frame position of the centre vertex; below it
+    // the parent's (one origin for the whole subtree of a level-13 node); zero
+    // above the near level.
+    Vector3d localOrigin;
+    bool ready = false;
+    // Whether the same-size neighbour across an edge is split out, stored in the
+    // order edge 2, edge 3, edge 0, edge 1 (see edgeSplit).
+    std::array<bool, 4> neighbourSplit{};
+
+    // Vertex k is row k div 9 (along the face's second axis), column k mod 9.
+    std::array<Vector3d, vertexCount> positions{};
+    // The coastal skirt: only near-level patches of a planet with a sea.
+    std::unique_ptr<std::array<Vector3d, vertexCount>> skirtPositions;
+    std::array<float, vertexCount * 3> normals{};
+    std::array<float, vertexCount * 2> texCoords0{};
+    std::array<float, vertexCount * 2> texCoords1{};
+    std::array<float, vertexCount * 2> texCoords2{};
+    std::array<float, vertexCount * 4> colours{};
+    std::array<double, vertexCount> heights{};
+    std::array<Vector3i, vertexCount> cells{};
+
+    // Patches alive in the process and patches made by createChild so far: the
+    // figures behind "patches alive" and "patches created per second".
+    static std::int64_t liveCount;
+    static std::int64_t createdCount;
+
+    NyQuadtree(std::int32_t face, std::int32_t centreU, std::int32_t centreV, std::int32_t level,
+               LODObject* owner);
+    ~NyQuadtree() override;
+
+    // Computes a root patch from the face's centre cell and its two axes (each
+    // spanning the whole face).
+    void initRoot(const Vector3i& centre, const Vector3i& axis1, const Vector3i& axis2);
+    // Per-frame split and merge below this node.
+    void update(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel);
+    using C3DBase::update;
+    // Builds child q from this patch (vertex inheritance and new heights).
+    void createChild(int q);
+
+    // The land pass (virtual slot 3), the sea pass and the surface-object walk.
+    void draw(C3DCamera* camera) override;
+    void drawSea(C3DCamera* camera);
+    void drawObjects(C3DCamera* camera);
+
+    // The terrain height stored at the vertex nearest to a cell, in the finest
+    // patch that holds it.
+    double heightAt(const Vector3i& cell) const;
+
+    // Whether the same-size neighbour across edge e (0 … 3) is split out.
+    bool edgeSplit(int e) const { return neighbourSplit[(e + 2) % 4]; }
+    // Bit e set when the neighbour across edge e is split out.
+    int neighbourMask() const;
+    // Patches below this one, this one included.
+    std::size_t patchCount() const;
+    // L1 distance in cells within which a node of `level` splits a quadrant at
+    // the given quality: 2^level × (quality + 2).
+    static std::int64_t splitDistance(std::int32_t level, int quality)
+    {
+        return (std::int64_t{1} << level) * (quality + 2);
+    }
+    // The first quadrant whose centre vertex has the smallest L1 distance to a cell.
+    int nearestQuadrant(const Vector3i& cell) const;
+
+private:
+    bool hasSea() const;
+    bool isSeaLayer() const;
+    void drawQuadrant(int q, int mask, const float* uniformColour);
+    void drawWedges(int q, int mask, bool halfOnly);
+    void bindPatchArrays(const Vector3d* vertices, bool withNormals, const float* colourArray);
+};
