@@ -7,8 +7,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 Starfield::Starfield()
@@ -56,26 +54,4 @@ void Starfield::drawWithAlpha(C3DCamera* observer, float alpha)
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glPopMatrix();
-}
-
-float Starfield::atmosphereAlpha(const Vector3d& planetWorld, const Vector3d& cameraWorld, double radius,
-                                 double atmosphereRange, bool isSun)
-{
-    const Vector3d fromCentre = cameraWorld - planetWorld;
-    const double h = fromCentre.length() - radius;
-    // 1 at sea level, 0 at the top of the atmosphere. A planet without any
-    // atmosphere thickness has its top at sea level: fade fully only below it.
-    double t;
-    if (atmosphereRange > 0.0)
-        t = std::clamp(1.0 - h / atmosphereRange, 0.0, 1.0);
-    else
-        t = h < 0.0 ? 1.0 : 0.0;
-
-    // How far round the day side the camera is: 1 under the star, −1 opposite.
-    const Vector3d towardsStar = (-planetWorld).normalized();
-    const Vector3d towardsCamera = fromCentre.normalized();
-    const double k = isSun ? 1.0 : towardsCamera.dot(towardsStar);
-
-    const double v = std::clamp((k + 1.0) * t, 0.0, 1.0);
-    return static_cast<float>(1.0 - 1.2 * v);
 }

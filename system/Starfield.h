@@ -6,7 +6,6 @@
 // The field comes from the C library generator seeded with a fixed value, so
 // the sky is the same on every run.
 #include "scene/C3DObject.h"
-#include "scene/Vector3d.h"
 
 #include <array>
 
@@ -33,12 +32,4 @@ public:
     // The same with a given opacity: 0 or less draws nothing. Blending is the
     // caller's: with it off, any positive alpha draws opaque white points.
     void drawWithAlpha(C3DCamera* observer, float alpha);
-
-    // How visible the stars are from a camera near a planet with an
-    // atmosphere of thickness atmosphereRange: 1 above the atmosphere and on
-    // the night side, falling to below 0 deep in the day side. Inside a sun's
-    // atmosphere the camera always counts as on the day side. Positions are
-    // world positions; the star that lights the day side sits at the origin.
-    static float atmosphereAlpha(const Vector3d& planetWorld, const Vector3d& cameraWorld, double radius,
-                                 double atmosphereRange, bool isSun);
 };

@@ -1,6 +1,5 @@
 // The star field: the same sky on every construction, every star on the
-// sphere, the generator's draws used in the right order, and how the stars
-// fade inside a daylit atmosphere.
+// sphere, the generator's draws used in the right order.
 #include "scene/Random.h"
 #include "system/Starfield.h"
 
@@ -65,44 +64,5 @@ TEST(StarfieldStars, SpreadOverTheWholeSky) {
     for (int count : octants)
         EXPECT_GT(count, Starfield::starCount / 16);
 }
-
-// A planet of radius 6 400 km with a 100 km atmosphere, 1 AU out along +x: its
-// day side faces −x.
-struct FadeCase {
-    const char* what;
-    Vector3d direction; // from the planet's centre towards the camera
-    double height;      // above sea level
-    double atmosphere;
-    bool sun;
-    float expected;
-};
-
-class StarfieldFade : public ::testing::TestWithParam<FadeCase> {};
-
-TEST_P(StarfieldFade, AlphaFromHeightAndDaylight) {
-    const FadeCase& c = GetParam();
-    const Vector3d planet(1.5e11, 0.0, 0.0);
-    const double radius = 6.4e6;
-    const Vector3d camera = planet + c.direction.normalized() * (radius + c.height);
-    EXPECT_NEAR(Starfield::atmosphereAlpha(planet, camera, radius, c.atmosphere, c.sun), c.expected, 1e-6)
-        << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StarfieldFade,
-    ::testing::Values(
-        FadeCase{"above the atmosphere", {-1, 0, 0}, 1e5, 1e5, false, 1.0f},
-        FadeCase{"far above the atmosphere", {-1, 0, 0}, 1e7, 1e5, false, 1.0f},
-        FadeCase{"noon at sea level", {-1, 0, 0}, 0.0, 1e5, false, -0.2f},
-        FadeCase{"midnight at sea level", {1, 0, 0}, 0.0, 1e5, false, 1.0f},
-        FadeCase{"terminator at sea level", {0, 1, 0}, 0.0, 1e5, false, -0.2f},
-        FadeCase{"terminator half way up", {0, 0, 1}, 5e4, 1e5, false, 0.4f},
-        FadeCase{"noon three quarters up", {-1, 0, 0}, 7.5e4, 1e5, false, 0.4f},
-        FadeCase{"below sea level counts as sea level", {-1, 0, 0}, -300.0, 1e5, false, -0.2f},
-        FadeCase{"a sun's night side fades like noon", {1, 0, 0}, 5e4, 1e5, true, -0.2f},
-        FadeCase{"no atmosphere thickness, above ground", {-1, 0, 0}, 10.0, 0.0, false, 1.0f},
-        FadeCase{"no atmosphere thickness, at sea level", {-1, 0, 0}, 0.0, 0.0, false, 1.0f},
-        FadeCase{"no atmosphere thickness, below sea level", {-1, 0, 0}, -10.0, 0.0, false, -0.2f}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace
