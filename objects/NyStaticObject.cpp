@@ -1,0 +1,111 @@
+#include "objects/NyStaticObject.h"
+
+#include <QDomElement>
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The number at the start of an attribute, as strtod reads it, but independent
+// of the process locale (Qt switches it to the user's, where "0.5" could read
+// as 0): leading blanks and a '+' are skipped; no number at all reads as 0.
+float leadingNumber(const QString& text)
+{
+    const std::string s = text.toStdString();
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    double value = 0.0;
+    const auto result = std::from_chars(p, end, value);
+    if (result.ec != std::errc())
+        return 0.0f;
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+NyStaticObject::~NyStaticObject()
+{
+    texture.release();
+}
+
+int NyStaticObject::distanceOctave(int gridDistance)
+{
+    if (gridDistance <= 0)
+        return -1;
+    return std::bit_width(static_cast<unsigned>(gridDistance)) - 1;
+}
+
+NyStaticObject::Levels NyStaticObject::sizeLevels(float width, float height)
+{
+    // The larger extent in whole metres. Sizes below one metre (and nonsense
+    // such as negative or enormous values) fall to the ends of the range
+    // instead of overflowing the conversion.
+    const double larger = std::max<double>(width, height);
+    unsigned m = 0;
+    if (larger >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        m = static_cast<unsigned>(std::numeric_limits<std::int32_t>::max());
+    else if (larger >= 1.0)
+        m = static_cast<unsigned>(larger);
+    // A kind of 2^k metres first shows on patches whose vertices lie about
+    // 2^k cells apart and stays for two coarser levels; never coarser than 10
+    // octaves above the finest patch.
+    const std::int32_t bits = std::bit_width(m);
+    return {bits, std::min(bits - 1 + 3, 10)};
+}
+
+void NyStaticObject::configure(float w, float h, const std::string& textureName, float d, float minH,
+                               float maxH)
+{
+    width = w;
+    height = h;
+    boundingRadius = std::sqrt(2.0 * double(w) * double(w) + double(h) * double(h));
+    const Levels levels = sizeLevels(w, h);
+    minLevel = levels.minLevel;
+    maxLevel = levels.maxLevel;
+
+    texture.release();
+    texture.clear();
+    if (texture.load(textureName, true))
+        texture.upload(2);
+
+    density = d;
+    minAltitude = minH;
+    maxAltitude = maxH;
+    qWarning("boundingRadius of %s is: %f", name.c_str(), boundingRadius);
+}
+
+int NyStaticObject::drawInstance(int)
+{
+    return 0;
+}
+
+bool NyStaticObject::readConfig(const QDomElement& element)
+{
+    if (element.hasAttribute(QStringLiteral("NAME")))
+        name = element.attribute(QStringLiteral("NAME")).toStdString();
+
+    static const char* const required[] = {"WIDTH", "HEIGHT", "DENSITY", "MIN_H", "MAX_H"};
+    float values[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        const QString key = QString::fromLatin1(required[i]);
+        if (!element.hasAttribute(key)) {
+            qWarning("%s %s has no %s and is left out", element.tagName().toLatin1().constData(),
+                     name.c_str(), required[i]);
+            return false;
+        }
+        values[i] = leadingNumber(element.attribute(key));
+    }
+    const std::string textureName = element.attribute(QStringLiteral("TEXTURE")).toStdString();
+    configure(values[0], values[1], textureName, values[2], values[3], values[4]);
+    return true;
+}
