@@ -5,6 +5,7 @@
 #include "scene/Random.h"
 #include "support/CImage.h"
 #include "support/XmlFile.h"
+#include "terrain/NyQuadtree.h"
 #include "terrain/TerrainArea.h"
 
 #include <QDomElement>
@@ -120,6 +121,8 @@ NyPlanet::NyPlanet()
 
 NyPlanet::~NyPlanet()
 {
+    for (std::unique_ptr<NyQuadtree>& root : faceRoots)
+        root.reset();
     if (type != SeaLayer) {
         for (CImage*& image : cubeImages)
             destroyImage(image);

@@ -37,7 +37,7 @@ public:
 
     std::int32_t type = Moon;
     // Terrain quadtree root of each cube face, made by buildSurface.
-    std::array<NyQuadtree*, 6> faceRoots{};
+    std::array<std::unique_ptr<NyQuadtree>, 6> faceRoots;
     // The two unit axes of every cube face.
     std::array<Vector3i, 6> faceAxis1{};
     std::array<Vector3i, 6> faceAxis2{};

@@ -216,7 +216,9 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
 
 RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k)
 {
-    const float r = static_cast<float>(height / (2.0 * reliefHeight));
+    // Heights relative to the relief scale; a body without relief is all at
+    // its reference level rather than 0/0.
+    const float r = height == 0.0 ? 0.0f : static_cast<float>(height / (2.0 * reliefHeight));
 
     // Sea: darker with depth, black from twice the relief height down.
     if ((r <= 0.0f && hasWater) || type == SeaLayer) {

@@ -59,9 +59,12 @@ double ValueNoise::noiseAt(const double* coordinates) const
         weight[m] = t * t * (3.0 - 2.0 * t);
     }
 
-    // Multilinear blend over the 2^n corners. Corners whose weight is zero are
-    // skipped: at integer coordinates (the common case) only the cell's own
-    // lattice point is hashed.
+    // At integer coordinates (how bodies ask) every weight is zero: the
+    // answer is the cell's own lattice value.
+    if (weight[0] == 0.0 && weight[1] == 0.0 && weight[2] == 0.0 && weight[3] == 0.0)
+        return std::clamp(latticeValue(base[0], base[1], base[2], base[3]), -0.99999, 0.99999);
+
+    // Multilinear blend over the 2^n corners; corners of zero weight add nothing.
     double sum = 0.0;
     for (int corner = 0; corner < (1 << n); ++corner) {
         double w = 1.0;

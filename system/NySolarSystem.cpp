@@ -6,6 +6,7 @@
 #include "bodies/NyPlanet.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
+#include "system/NyStar.h"
 
 #include <QDomElement>
 #include <QtGlobal>
@@ -66,11 +67,11 @@ void NySolarSystem::buildFromConfig(const QDomElement& element)
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         LODObject* body = nullptr;
-        // A star is built as the planet it derives from: its own surface,
-        // light and corona come with the star kind. Rings have a shape of
-        // their own and are added when that kind exists.
-        if (tag == QLatin1String("PLANET") || tag == QLatin1String("STAR"))
+        // Rings have a shape of their own and join when that kind exists.
+        if (tag == QLatin1String("PLANET"))
             body = new NyPlanet;
+        else if (tag == QLatin1String("STAR"))
+            body = new NyStar;
         if (!body)
             continue;
         body->readConfig(child);

@@ -278,6 +278,13 @@ TEST_F(SurfaceFixture, ColoursByKindHeightAndDither)
     }
 }
 
+TEST_F(SurfaceFixture, WithoutReliefTheGroundIsAtItsReferenceColour)
+{
+    planet.setShape(NyPlanet::Moon, 12.0, 0.0, 0.0);
+    expectColour(planet.cellColour(0.0, 0, 0, 8), {0.5f + kDither0, 0.5f + kDither0, 0.5f + kDither0, 1}, "flat moon");
+    expectColour(planet.cellColour(20.0, 0, 0, 8), {0.9999f, 0.9999f, 0.9999f, 1}, "above a flat moon");
+}
+
 TEST_F(SurfaceFixture, ColourPictureRowsCountFromTheBottom)
 {
     // 4 × 2 RGB: bottom row dark, top row bright, columns distinct.

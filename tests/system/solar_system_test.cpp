@@ -8,6 +8,7 @@
 #include "common/MessageCapture.h"
 #include "scene/C3DCamera.h"
 #include "system/NySolarSystem.h"
+#include "system/NyStar.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,8 @@ TEST(SolarSystemBuild, BuildsBodiesInDocumentOrder)
     for (C3DBase* body : system.children)
         names.push_back(body->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Giant", "Sun", "Moon"}));
+    EXPECT_NE(dynamic_cast<NyStar*>(system.children[1]), nullptr);
+    EXPECT_EQ(dynamic_cast<NyStar*>(system.children[0]), nullptr);
     EXPECT_EQ(system.children[0]->parent, nullptr);
     // 1.1 × the largest orbit + bounding radius, the moon's orbit taken as it is.
     EXPECT_DOUBLE_EQ(system.boundingRadius, 1.1 * (1e12 + 1e6 + 2 * 1000.0));

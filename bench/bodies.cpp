@@ -1,0 +1,101 @@
+// Surface queries of a planet: the terrain asks them for every vertex of every
+// new patch, so they bound how fast the ground refines on the way down.
+#include "bodies/NyPlanet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// A planet makes its textures while it is built, so it needs an OpenGL
+// context even though the queries measured here never draw.
+bool makeContextCurrent()
+{
+    static bool current = [] {
+        if (!QCoreApplication::instance()) {
+            if (!std::getenv("DISPLAY"))
+                setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            static int argc = 1;
+            static char name[] = "velmora_bench";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        static QOffscreenSurface surface;
+        surface.create();
+        static QOpenGLContext context;
+        return context.create() && context.makeCurrent(&surface);
+    }();
+    return current;
+}
+
+// An Earth-sized planet without pictures: procedural relief and the colour
+// table. Built in the source tree, where the first planet finds its caustics.
+NyPlanet* earth()
+{
+    static std::unique_ptr<NyPlanet> planet = []() -> std::unique_ptr<NyPlanet> {
+        if (!makeContextCurrent())
+            return nullptr;
+        std::filesystem::current_path(VELMORA_SOURCE_DIR);
+        auto p = std::make_unique<NyPlanet>();
+        p->setShape(NyPlanet::Earth, 6370000.0, 8000.0, 0.0);
+        p->hasWater = true;
+        return p;
+    }();
+    return planet.get();
+}
+
+void BM_CellHeightProcedural(benchmark::State& state)
+{
+    if (!earth()) {
+        state.SkipWithError("no OpenGL context for building a planet");
+        return;
+    }
+    NyPlanet& planet = *earth();
+    const std::int32_t d = planet.faceResolution / 2;
+    std::int32_t i = -d, j = 12345;
+    double base = 10.0;
+    for (auto _ : state) {
+        // Cells spread over the face, as a descent visits them.
+        i += 7919;
+        if (i > d)
+            i -= 2 * d;
+        j = (j * 1103515245 + 12345) & 0x3FFFFF;
+        base = planet.cellHeight(i, j - 0x200000, d, 14, base * 0.5);
+        benchmark::DoNotOptimize(base);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellHeightProcedural);
+
+void BM_CellColour(benchmark::State& state)
+{
+    if (!earth()) {
+        state.SkipWithError("no OpenGL context for building a planet");
+        return;
+    }
+    NyPlanet& planet = *earth();
+    const std::int32_t d = planet.faceResolution / 2;
+    std::int32_t i = -d;
+    double height = -8000.0;
+    for (auto _ : state) {
+        i += 7919;
+        if (i > d)
+            i -= 2 * d;
+        height += 37.0;
+        if (height > 8000.0)
+            height = -8000.0;
+        benchmark::DoNotOptimize(planet.cellColour(height, i, 0, d));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellColour);
+
+} // namespace
