@@ -106,6 +106,25 @@ public:
     // Height samples, cube faces and quadtree roots from the optional global
     // height image.
     void buildSurface(const std::string& heightImagePath, bool complete, int textureSize);
+    // One cube-face picture: read from the cache file, or computed from the
+    // surface and written there (cloud layers: always computed, with alpha).
+    void buildCubeImage(int face, const Vector3i& centre, const Vector3i& axis1, const Vector3i& axis2);
+    // The procedural height field, size × size, scaled to ±reliefHeight.
+    std::vector<float> proceduralHeights(int size) const;
+
+    // Drawing and level of detail (slots 2 … 4).
+    void update(C3DCamera* observer) override;
+    void draw(C3DCamera* observer) override;
+    // The observer's height above the terrain under it.
+    double distanceTo(C3DBase* observer) override;
+    void drawSurface(C3DCamera* observer);
+    void drawSea(C3DCamera* observer);
+    void drawSurfaceObjects(C3DCamera* observer);
+    void drawAtmosphere(C3DCamera* observer);
+    void setupFog(C3DCamera* observer);
+    void drawFogShell(C3DCamera* observer);
+    // The observer's position in this body's own frame and axes.
+    Vector3d observerInBody(const C3DBase* observer) const;
 
     // HFISCOMPLETE: only the word "false" says the height image has holes.
     static bool readHeightfieldComplete(const QDomElement& element);

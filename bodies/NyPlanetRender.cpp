@@ -1,0 +1,573 @@
+// Drawing and per-frame level of detail of a planet: its terrain faces, the sea
+// with its caustics, the cloud layer, the atmosphere halo and the fog.
+#include "bodies/NyPlanet.h"
+
+#include "app/Globals.h"
+#include "app/NyGameEngine.h"
+#include "scene/C3DCamera.h"
+#include "scene/Modelview.h"
+#include "support/CImage.h"
+#include "support/GLExtensions.h"
+#include "terrain/NyQuadtree.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kNearLevel = NyQuadtree::nearLevel;
+
+// The engine's display settings, with the defaults of a fresh engine when the
+// planet is drawn without one (tools, tests).
+struct DisplaySettings {
+    bool texturing = true;
+    bool backfaceCulling = true;
+    bool wireframe = false;
+    bool fogEnabled = true;
+    float fogDistance = 40000.0f;
+    bool spotlight = false;
+    double julianDate = 0.0;
+
+    static DisplaySettings current()
+    {
+        DisplaySettings s;
+        if (engine) {
+            s.texturing = engine->texturing;
+            s.backfaceCulling = engine->backfaceCulling;
+            s.wireframe = engine->wireframe;
+            s.fogEnabled = engine->fogEnabled;
+            s.fogDistance = engine->fogDistance;
+            s.spotlight = engine->spotlight;
+            s.julianDate = engine->julianDate;
+        }
+        return s;
+    }
+};
+
+int log2Floor(std::int64_t v)
+{
+    int n = -1;
+    while (v > 0) {
+        v >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+void setCulling(bool backfaceCulling)
+{
+    if (backfaceCulling)
+        glEnable(GL_CULL_FACE);
+}
+
+GLuint textureOf(const CImage* image)
+{
+    return image ? image->textureId : 0;
+}
+
+void bindUnit(int unit, GLuint texture, bool enable)
+{
+    glx::activeTexture(GL_TEXTURE0_ARB + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (enable)
+        glEnable(GL_TEXTURE_2D);
+}
+
+void disableUnits()
+{
+    for (int unit = 2; unit >= 0; --unit) {
+        glx::activeTexture(GL_TEXTURE0_ARB + unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+// Sets a texture name to 0 for the length of a scope and puts it back after.
+class TextureNameOff {
+public:
+    void hide(CImage* image)
+    {
+        if (!image || count == static_cast<int>(std::size(saved)))
+            return;
+        saved[count++] = {image, image->textureId};
+        image->textureId = 0;
+    }
+    ~TextureNameOff()
+    {
+        while (count > 0) {
+            --count;
+            saved[count].first->textureId = saved[count].second;
+        }
+    }
+
+private:
+    std::pair<CImage*, GLuint> saved[4];
+    int count = 0;
+};
+
+void solidSphere(double radius, int slices, int stacks)
+{
+    GLUquadric* quadric = gluNewQuadric();
+    gluQuadricDrawStyle(quadric, GLU_FILL);
+    gluQuadricNormals(quadric, GLU_SMOOTH);
+    gluSphere(quadric, radius, slices, stacks);
+    gluDeleteQuadric(quadric);
+}
+
+} // namespace
+
+Vector3d NyPlanet::observerInBody(const C3DBase* observer) const
+{
+    const C3DBase* common = C3DBase::commonAncestor(observer, this);
+    const Vector3d offset = observer->positionIn(common) - positionIn(common);
+    return inverseRotationIn(common).transformVector(offset);
+}
+
+double NyPlanet::distanceTo(C3DBase* observer)
+{
+    if (!observer)
+        return 0.0;
+    const Vector3d p = observerInBody(observer);
+    const SurfaceCell where = positionToCell(p.x, p.y, p.z);
+    const int f = std::clamp(where.face, 0, 5);
+    if (!faceRoots[f])
+        return where.altitude;
+    return where.altitude - faceRoots[f]->heightAt(where.cell);
+}
+
+void NyPlanet::update(C3DCamera* observer)
+{
+    if (!observer)
+        return;
+    const Vector3d p = observerInBody(observer);
+    const Vector3i cell = positionToCell(p.x, p.y, p.z).cell;
+    const std::int64_t moved = std::llabs(static_cast<std::int64_t>(cell.x) - observerCell.x)
+        + std::llabs(static_cast<std::int64_t>(cell.y) - observerCell.y)
+        + std::llabs(static_cast<std::int64_t>(cell.z) - observerCell.z);
+    observerCell = cell;
+    const int crossed = log2Floor(moved);
+
+    // An observer that crossed more cells since the last frame than a patch of
+    // the wanted level holds would only see half-built detail rush past: the
+    // terrain stays as coarse as the movement.
+    auto chooseLevel = [&](NyPlanet& body) {
+        body.targetLevel = body.lodMin(observer);
+        body.levelExcess = crossed - body.targetLevel;
+        if (body.levelExcess > 0)
+            body.targetLevel = std::min(crossed, log2Floor(body.faceResolution));
+    };
+    chooseLevel(*this);
+    if (type == Clouds)
+        targetLevel = std::max(targetLevel, kNearLevel);
+    for (auto& root : faceRoots)
+        if (root)
+            root->update(observer, observerCell, targetLevel);
+
+    if (hasWater && waterLayer) {
+        chooseLevel(*waterLayer);
+        for (auto& root : waterLayer->faceRoots)
+            if (root)
+                root->update(observer, observerCell, waterLayer->targetLevel);
+    }
+
+    if (hasClouds && cloudLayer) {
+        const double D = cloudLayer->dayDuration;
+        const double period = std::fabs(D);
+        if (period > 0.0) {
+            const double hours = DisplaySettings::current().julianDate * 24.0;
+            double f = hours - period * std::trunc(hours / period);
+            if (f < 0.0)
+                f += period;
+            cloudLayer->orientation
+                = CDoubleQuaternion::fromAxisAngle(Vector3d(0.0, 1.0, 0.0), 6.2831853071796 * f / D);
+        } else {
+            cloudLayer->orientation = CDoubleQuaternion();
+        }
+        cloudLayer->update(observer);
+    }
+}
+
+void NyPlanet::draw(C3DCamera* observer)
+{
+    drawCount = 0;
+    if (!observer)
+        return;
+    const DisplaySettings settings = DisplaySettings::current();
+    const double d = (observer->worldPosition() - worldPosition()).length();
+    const double altitude = d - radius;
+    if (d > 10000.0 * boundingRadius)
+        return;
+    if (!observer->isVisible(this))
+        return;
+    // Terrain patches and GLU spheres are wound counter-clockwise seen from
+    // outside; the engine starts with clockwise front faces.
+    glFrontFace(GL_CCW);
+    if (d > 400.0 * boundingRadius) {
+        // Far away a planet is a few pixels: a coarse sphere in its mean colour.
+        glPushMatrix();
+        glLoadMatrixd(modelviewFor(*this, *observer).data());
+        const RGBA c = cellColour(0.0, 0, 0, 0);
+        glColor4f(c[0], c[1], c[2], c[3]);
+        solidSphere(radius, 8, 4);
+        glPopMatrix();
+        drawCount = 64;
+        return;
+    }
+
+    glDisable(GL_FOG);
+    const bool halo = !nearPass && !settings.wireframe;
+    if (hasAtmosphere) {
+        if (altitude <= 0.0) {
+            if (halo)
+                drawAtmosphere(observer);
+            setupFog(observer);
+        } else {
+            setupFog(observer);
+            if (halo)
+                drawAtmosphere(observer);
+        }
+    }
+
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, black);
+    glMaterialfv(GL_FRONT, GL_EMISSION, black);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+
+    drawSurface(observer);
+
+    NyPlanet* clouds = hasClouds ? cloudLayer.get() : nullptr;
+    if (clouds) {
+        clouds->drawCount = 0;
+        clouds->nearPass = nearPass;
+        if (clouds->radius - radius >= altitude) {
+            // Below the clouds their inside faces the observer.
+            glFrontFace(GL_CW);
+            clouds->drawSurface(observer);
+            glFrontFace(GL_CCW);
+        }
+    }
+
+    if (nearPass) {
+        glMaterialfv(GL_FRONT, GL_SPECULAR, black);
+        if (!surfaceObjects.empty())
+            drawSurfaceObjects(observer);
+        if (hasWater && waterLayer)
+            waterLayer->drawSea(observer);
+    }
+
+    if (clouds) {
+        if (clouds->radius - radius < altitude) {
+            glDisable(GL_FOG);
+            glDisable(GL_DEPTH_TEST);
+            clouds->drawSurface(observer);
+            glEnable(GL_DEPTH_TEST);
+        }
+        drawCount += clouds->drawCount;
+    }
+
+    if (glIsEnabled(GL_FOG) && (nearPass || kNearLevel < targetLevel))
+        drawFogShell(observer);
+}
+
+void NyPlanet::drawSurface(C3DCamera* observer)
+{
+    const DisplaySettings settings = DisplaySettings::current();
+    glPushMatrix();
+    glLoadMatrixd(modelviewFor(*this, *observer).data());
+    if (type == Sun)
+        glDisable(GL_LIGHTING);
+    else
+        glEnable(GL_LIGHTING);
+    if (type == Clouds) {
+        glAlphaFunc(GL_GREATER, 0.75f);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    if (observer->isVisible(this)) {
+        for (int f = 0; f < 6; ++f) {
+            TextureNameOff off;
+            if (settings.texturing) {
+                if (type == Sun) {
+                    off.hide(cubeImages[f]);
+                    for (CImage* fine : fineTextures)
+                        off.hide(fine);
+                } else if (type == Gas) {
+                    for (CImage* fine : fineTextures)
+                        off.hide(fine);
+                } else if (type == Clouds) {
+                    off.hide(fineTextures[1]);
+                    off.hide(fineTextures[2]);
+                }
+                bindUnit(0, textureOf(cubeImages[f]), true);
+                bindUnit(1, textureOf(fineTextures[0]), true);
+                bindUnit(2, textureOf(fineTextures[1]), true);
+                glx::activeTexture(GL_TEXTURE0_ARB);
+            }
+            if (faceRoots[f] && faceRoots[f]->ready)
+                faceRoots[f]->draw(observer);
+            if (settings.texturing)
+                disableUnits();
+        }
+    }
+
+    setCulling(settings.backfaceCulling);
+    glEnable(GL_LIGHTING);
+    if (type == Clouds)
+        glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void NyPlanet::drawSea(C3DCamera* observer)
+{
+    const DisplaySettings settings = DisplaySettings::current();
+    drawCount = 0;
+    glPushMatrix();
+    glLoadMatrixd(modelviewFor(*this, *observer).data());
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_ALPHA_TEST);
+    // The caustics move one frame per drawn frame.
+    causticFrame = (causticFrame + 1) % 32;
+
+    if (observer->isVisible(this)) {
+        for (int f = 0; f < 6; ++f) {
+            if (settings.texturing) {
+                bindUnit(0, textureOf(fineTextures[0]), true);
+                bindUnit(1, textureOf(fineTextures[1]), true);
+                bindUnit(2, causticTextures[causticFrame], true);
+                glx::activeTexture(GL_TEXTURE0_ARB);
+            }
+            if (faceRoots[f] && faceRoots[f]->ready)
+                faceRoots[f]->drawSea(observer);
+            if (settings.texturing)
+                disableUnits();
+        }
+    }
+
+    glEnable(GL_LIGHTING);
+    setCulling(settings.backfaceCulling);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+    if (parent)
+        parent->drawCount += drawCount;
+}
+
+void NyPlanet::drawSurfaceObjects(C3DCamera* observer)
+{
+    const DisplaySettings settings = DisplaySettings::current();
+    glPushMatrix();
+    glLoadMatrixd(modelviewFor(*this, *observer).data());
+    glDisable(GL_CULL_FACE);
+    if (observer->isVisible(this)) {
+        for (int f = 0; f < 6; ++f) {
+            if (settings.texturing) {
+                for (int unit = 2; unit >= 0; --unit)
+                    bindUnit(unit, 0, true);
+            }
+            if (faceRoots[f] && faceRoots[f]->ready)
+                faceRoots[f]->drawObjects(observer);
+            if (settings.texturing)
+                disableUnits();
+        }
+    }
+    setCulling(settings.backfaceCulling);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void NyPlanet::drawAtmosphere(C3DCamera* observer)
+{
+    const DisplaySettings settings = DisplaySettings::current();
+    const Vector3d toObserver = observer->worldPosition() - worldPosition();
+    const double d = toObserver.length();
+    const double range = atmosphereRange > 0.0f ? atmosphereRange : 1.0;
+    const double t = std::clamp(1.0 - (d - radius) / range, 0.0, 1.0);
+    const Vector3d u = toObserver.normalized();
+    const Vector3d s = type == Sun ? u : (-worldPosition()).normalized();
+    const double daylight = std::clamp((s.dot(u) + 1.0) * t, 0.0, 1.0);
+
+    const Vector3d p = observerInBody(observer);
+    const double distance = p.length();
+    if (distance > 50.0 * radius || distance <= 0.0)
+        return;
+    const Vector3d e = p / distance;
+    const Vector3d A = std::fabs(e.y) < 0.7 ? Vector3d(0.0, 1.0, 0.0) : Vector3d(1.0, 0.0, 0.0);
+    const Vector3d T1 = A.cross(e);
+    const Vector3d T2 = T1.cross(e);
+
+    const double rIn = radius - 2.0 * reliefHeight;
+    const double rBase = radius + std::min(reliefHeight, range / 2.0);
+    const double rOut = radius + range;
+
+    // The horizon seen from the observer: a circle on the sphere.
+    const double q = std::clamp(radius / distance, 0.0001, 0.9999);
+    const double alpha = std::asin(q);
+    const double h = std::sin(alpha) * std::cos(alpha) * distance;
+    const Vector3d c = e * (std::sin(alpha) * radius);
+
+    // Sky tint: a sphere around the eye, added to whatever lies behind it.
+    glPushMatrix();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glLoadIdentity();
+    glDepthMask(GL_FALSE);
+    glColor4f(static_cast<float>(daylight * dayColour[0]), static_cast<float>(daylight * dayColour[1]),
+              static_cast<float>(daylight * dayColour[2]), static_cast<float>(daylight));
+    solidSphere(10000.0, 20, 16);
+    glDepthMask(GL_TRUE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // The limb halo: bands around the horizon circle, lit from the sun side.
+    glLoadMatrixd(modelviewFor(*this, *observer).data());
+    Vector3d sigma = e;
+    if (type != Sun)
+        sigma = inverseRotationIn(nullptr).transformVector(-worldPosition()).normalized();
+
+    struct Shade {
+        float r, g, b, a;
+    };
+    auto baseShade = [&](const Vector3d& n) {
+        const double w = n.dot(sigma);
+        const double m = std::fabs(w);
+        Shade out;
+        out.r = static_cast<float>((1.0 - m) * duskColour[0] + m * dayColour[0]);
+        out.g = static_cast<float>((1.0 - m) * duskColour[1] + m * dayColour[1]);
+        out.b = static_cast<float>((1.0 - m) * duskColour[2] + m * dayColour[2]);
+        out.a = static_cast<float>(std::clamp(w + 1.0, 0.0, 0.8));
+        return out;
+    };
+    auto vertex = [](const Vector3d& n, double r, const Shade& shade) {
+        glColor4f(shade.r, shade.g, shade.b, shade.a);
+        glVertex3d(n.x * r, n.y * r, n.z * r);
+    };
+    const Shade outerShade{static_cast<float>(daylight * dayColour[0]), static_cast<float>(daylight * dayColour[1]),
+                           static_cast<float>(daylight * dayColour[2]), 0.0f};
+    constexpr double step = 0.04908738521234063; // 2π / 128
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 128; ++k) {
+        const double th0 = k * step;
+        const double th1 = (k + 1) * step;
+        const Vector3d n0 = (c + T2 * (h * std::cos(th0)) + T1 * (h * std::sin(th0))).normalized();
+        const Vector3d n1 = (c + T2 * (h * std::cos(th1)) + T1 * (h * std::sin(th1))).normalized();
+        const Shade s0 = baseShade(n0);
+        const Shade s1 = baseShade(n1);
+        vertex(n0, rBase, s0);
+        vertex(n1, rBase, s1);
+        vertex(n1, rOut, outerShade);
+        vertex(n0, rOut, outerShade);
+
+        vertex(n0, rBase, s0);
+        vertex(n1, rBase, s1);
+        vertex(n1, rIn, s1);
+        vertex(n0, rIn, s0);
+    }
+    glEnd();
+    drawCount += 256;
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    setCulling(settings.backfaceCulling);
+    glPopMatrix();
+}
+
+void NyPlanet::setupFog(C3DCamera* observer)
+{
+    const DisplaySettings settings = DisplaySettings::current();
+    const double ground = distanceTo(observer);
+    const Vector3d toObserver = observer->worldPosition() - worldPosition();
+    const double altitude = toObserver.length() - radius;
+    if (!(altitude < atmosphereRange && settings.fogEnabled)) {
+        glDisable(GL_FOG);
+        return;
+    }
+    const double t = std::clamp(1.0 - altitude / atmosphereRange, 0.0, 1.0);
+    const Vector3d u = toObserver.normalized();
+    const Vector3d s = type == Sun ? u : (-worldPosition()).normalized();
+    const double daylight = std::clamp((u.dot(s) + 1.0) * t, 0.0, 1.0);
+    const RGBA base = cellColour(0.0, 0, 0, 0);
+
+    double depth = reliefHeight > 0.0 ? std::clamp(altitude * 3.0 / reliefHeight + 1.0, 0.05, 1.0) : 1.0;
+    if (settings.spotlight)
+        depth = std::clamp(depth + 0.2, 0.1, 1.0);
+
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glFogf(GL_FOG_START, 0.0f);
+
+    double colour[3];
+    double end;
+    const bool underWater = altitude < 0.0 && hasWater;
+    if (underWater) {
+        for (int i = 0; i < 3; ++i)
+            colour[i] = depth * std::min(0.5 * base[i], daylight * waterColour[i]);
+        end = 5000.0 * depth;
+    } else {
+        const double I = std::fabs(u.dot(s));
+        for (int i = 0; i < 3; ++i)
+            colour[i] = (1.0 - I) * duskColour[i] + I * dayColour[i];
+        const double G = std::min(altitude, ground);
+        const double J = (G - 100.0) * 0.025 * (altitude * 0.025) + 10.0 * G;
+        const double E = settings.fogDistance;
+        end = J < E ? E : std::min(J, 4000000.0);
+        if (type == Earth && end > 1.0) {
+            // Seen from high up the air between the observer and the ground is
+            // long: earth-like skies haze towards white.
+            const double N = std::clamp(std::log(1000.0) / std::log(end) - 0.25, 0.0, 1.0);
+            const double M = N * daylight;
+            for (double& ch : colour)
+                ch = ch * (1.0 - M) + M;
+        }
+        for (double& ch : colour)
+            ch *= daylight;
+    }
+    fogScale = static_cast<float>(end);
+    if (type == Sun) {
+        const RGBA star = cellColour(reliefHeight, 0, 0, 0);
+        for (int i = 0; i < 3; ++i)
+            colour[i] = star[i];
+    }
+    const GLfloat fogColour[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                                  static_cast<float>(colour[2]), 0.5f};
+    glFogfv(GL_FOG_COLOR, fogColour);
+    glFogf(GL_FOG_END, fogScale);
+    if (hasAtmosphere || underWater)
+        glEnable(GL_FOG);
+    else
+        glDisable(GL_FOG);
+}
+
+void NyPlanet::drawFogShell(C3DCamera* observer)
+{
+    const DisplaySettings settings = DisplaySettings::current();
+    const double altitude = (observer->worldPosition() - worldPosition()).length() - radius;
+    glPushMatrix();
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    const bool underWater = hasWater && altitude < 0.0;
+    if (underWater)
+        glColor3f(0.0f, 0.0f, 0.0f);
+    else
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    // Everything drawn after this meets the fog distance in the depth buffer.
+    solidSphere(fogScale, 20, 16);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_LIGHTING);
+    setCulling(settings.backfaceCulling);
+    glPopMatrix();
+}

@@ -1,0 +1,179 @@
+// A planet drawn offscreen: a lit disc from orbit with its limb halo, clouds
+// below and above the observer, fog and its depth shell, wireframe, the far
+// sphere and the sea seen from under water.
+#include "planet_scene.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PlanetRender : ::testing::Test {
+    PlanetScene scene;
+    void SetUp() override { ASSERT_TRUE(scene.start()) << "no offscreen OpenGL"; }
+};
+
+bool dark(int r, int g, int b)
+{
+    return r + g + b < 24;
+}
+
+TEST_F(PlanetRender, FromOrbitTheEarthIsALitDiscInTheSeaColour)
+{
+    scene.load(kTestEarth, "GLTestEarth");
+    // The star is at the world origin, the planet on the +x axis: its day
+    // side faces −x. Seen from 4 radii on the day side.
+    scene.place({-1.0, 0.2, 0.3}, 3.0 * scene.planet->radius, -Vector3d(-1.0, 0.2, 0.3));
+    scene.refine(3);
+    scene.drawFrame(false);
+    const QImage image = scene.grab();
+
+    const QRgb centre = image.pixel(PlanetScene::width / 2, PlanetScene::height / 2);
+    EXPECT_FALSE(dark(qRed(centre), qGreen(centre), qBlue(centre))) << "the day side is lit";
+    const QRgb corner = image.pixel(2, 2);
+    EXPECT_TRUE(dark(qRed(corner), qGreen(corner), qBlue(corner))) << "space around the disc stays black";
+
+    const int mid = PlanetScene::height / 2;
+    const int disc = scene.countPixels(image, mid - 20, mid + 20, [](int r, int g, int b) { return !dark(r, g, b); });
+    const int sea = scene.countPixels(image, mid - 20, mid + 20,
+                                      [](int r, int g, int b) { return !dark(r, g, b) && b > r && b > g; });
+    EXPECT_GT(disc, 41 * 60) << "the disc spans the middle rows";
+    EXPECT_GT(sea, disc / 4) << "much of the disc shows the sea colour";
+}
+
+TEST_F(PlanetRender, HaloOnTheLimbButNotInWireframe)
+{
+    scene.load(kTestEarth, "GLTestEarth");
+    const Vector3d up(-1.0, 0.0, 0.0);
+    // 400 km up over the day side, looking 15 degrees down: the limb crosses
+    // the picture.
+    scene.place(up, 400000.0, Vector3d(0.0, 0.0, -1.0) * std::cos(0.26) - up * std::sin(0.26));
+    scene.refine(3);
+
+    auto litPixels = [&] {
+        scene.drawFrame(false);
+        const QImage image = scene.grab();
+        return scene.countPixels(image, 0, PlanetScene::height - 1, [](int r, int g, int b) { return !dark(r, g, b); });
+    };
+    const int withHalo = litPixels();
+    const int withHaloCount = scene.planet->drawCount;
+    scene.eng->wireframe = true;
+    const int wireframe = litPixels();
+    EXPECT_EQ(scene.planet->drawCount, withHaloCount - 256) << "the halo's 256 quadrilaterals are left out";
+    scene.eng->wireframe = false;
+    scene.planet->hasAtmosphere = false;
+    const int airless = litPixels();
+
+    EXPECT_GT(withHalo - wireframe, PlanetScene::width * 2) << "a band at least two pixels high lights up above the limb";
+    EXPECT_EQ(wireframe, airless) << "wireframe draws neither halo nor sky tint";
+}
+
+TEST_F(PlanetRender, CloudsBelowAndAboveTheObserver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage white(64, 32, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    const QString picture = dir.filePath("clouds.bmp");
+    ASSERT_TRUE(white.save(picture, "BMP"));
+    scene.load(kTestEarth, "GLTestCloudyEarth",
+               QString(R"(<CLOUDS TYPE="CLOUDS" NAME="GLTestCloudyEarth clouds" RADIUS="6384000" HEIGHT="0" TEXTURE="%1"/>)")
+                   .arg(picture));
+    ASSERT_TRUE(scene.planet->hasClouds);
+    // Cloud: bright and grey (the detail textures mottle it); the sky behind
+    // is clearly blue.
+    auto white_ = [](int r, int g, int b) { return r > 120 && g > 120 && std::abs(b - r) < 40; };
+    const Vector3d up(-1.0, 0.0, 0.0);
+    const int rows = PlanetScene::height;
+
+    // 300 m up, below the cloud deck 6 km up, looking level: the clouds cover
+    // the sky but hide behind the ground.
+    scene.place(up, 300.0, Vector3d(0.0, 0.0, -1.0));
+    scene.refine(3);
+    scene.drawFrame(true);
+    QImage image = scene.grab();
+    EXPECT_GT(scene.planet->cloudLayer->drawCount, 0);
+    EXPECT_GT(scene.countPixels(image, 0, 10, white_), PlanetScene::width * 8) << "cloud deck overhead";
+    EXPECT_EQ(scene.countPixels(image, rows - 10, rows - 1, white_), 0) << "the ground in front hides the clouds";
+
+    // 10 km up, above the deck, looking down: the clouds are drawn last, over
+    // everything.
+    scene.place(up, 10000.0, -up + Vector3d(0.0, 0.0, -0.3));
+    scene.refine(3);
+    scene.drawFrame(true);
+    image = scene.grab();
+    EXPECT_GT(scene.countPixels(image, rows - 10, rows - 1, white_), PlanetScene::width * 9);
+}
+
+TEST_F(PlanetRender, FogShellOnlyWithFogEnabled)
+{
+    scene.load(kTestEarth, "GLTestEarth");
+    const Vector3d up(-1.0, 0.0, 0.0);
+    scene.place(up, 300.0, Vector3d(0.0, 0.0, -1.0));
+    scene.refine(3);
+
+    scene.drawFrame(true);
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    EXPECT_LT(scene.depthAt(PlanetScene::width / 2, 2), 1.0f) << "the shell leaves its depth in the sky";
+
+    scene.eng->fogEnabled = false;
+    scene.drawFrame(true);
+    EXPECT_FALSE(glIsEnabled(GL_FOG));
+    EXPECT_EQ(scene.depthAt(PlanetScene::width / 2, 2), 1.0f) << "no shell: the sky keeps the cleared depth";
+}
+
+TEST_F(PlanetRender, CoarseSphereBeyondFourHundredRadii)
+{
+    scene.load(kTestEarth, "GLTestEarth");
+    const double bounding = scene.planet->boundingRadius;
+    const Vector3d side(-1.0, 0.0, 0.0);
+    struct Case {
+        double radii;
+        bool coarse;
+        bool drawn;
+    };
+    for (const Case c : {Case{399.0, false, true}, Case{401.0, true, true}, Case{10001.0, false, false}}) {
+        scene.camera->position = side * (c.radii * bounding);
+        scene.camera->orientation = lookRotation(-side, Vector3d(0.0, 1.0, 0.0));
+        scene.refine(2);
+        scene.drawFrame(false);
+        if (c.coarse)
+            EXPECT_EQ(scene.planet->drawCount, 64) << c.radii;
+        else if (c.drawn)
+            EXPECT_NE(scene.planet->drawCount, 64) << c.radii;
+        else
+            EXPECT_EQ(scene.planet->drawCount, 0) << c.radii;
+    }
+}
+
+TEST_F(PlanetRender, UnderWaterTheSeaIsOneTranslucentColour)
+{
+    scene.load(kTestEarth, "GLTestEarth");
+    NyPlanet& earth = *scene.planet;
+    const Vector3d deep = scene.findGround([](double h) { return h < -1500.0; });
+    ASSERT_GT(deep.length(), 0.5) << "no deep sea on the test planet";
+    scene.place(deep, -200.0, Vector3d(0.0, 1.0, 0.0).cross(deep).normalized());
+    scene.refine(3);
+    ASSERT_GT(earth.distanceTo(scene.camera), 0.0) << "the camera is above the sea floor";
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    scene.eng->farProjection = 0;
+    scene.eng->setProjection();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    earth.waterLayer->drawSea(scene.camera);
+    EXPECT_GT(earth.waterLayer->drawCount, 0);
+
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    const RGBA sea = earth.waterLayer->cellColour(0.0, 0, 0, 0);
+    EXPECT_FLOAT_EQ(colour[3], 0.7f) << "0.5 + 0.001 × 200 m";
+    EXPECT_FLOAT_EQ(colour[0], sea[0]);
+    EXPECT_FLOAT_EQ(colour[1], sea[1]);
+    EXPECT_FLOAT_EQ(colour[2], sea[2]);
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include "tools/tour/OffscreenTarget.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QSurfaceFormat>
+#include <GL/gl.h>
+
+OffscreenTarget::OffscreenTarget(int width, int height)
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+
+    surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(format);
+    surface->create();
+    context = std::make_unique<QOpenGLContext>();
+    context->setFormat(format);
+    if (!context->create() || !context->makeCurrent(surface.get()))
+        return;
+    QOpenGLFramebufferObjectFormat fboFormat;
+    fboFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fboFormat);
+    if (!fbo->isValid()) {
+        fbo.reset();
+        return;
+    }
+    fbo->bind();
+}
+
+OffscreenTarget::~OffscreenTarget()
+{
+    if (context && surface)
+        context->makeCurrent(surface.get());
+    fbo.reset();
+    if (context)
+        context->doneCurrent();
+}
+
+QImage OffscreenTarget::grab()
+{
+    // The frame leaves arbitrary alpha behind (the fog shell writes it); read
+    // the colour channels alone so nothing treats them as premultiplied.
+    QImage image(fbo->width(), fbo->height(), QImage::Format_RGB888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int y = 0; y < image.height(); ++y)
+        glReadPixels(0, image.height() - 1 - y, image.width(), 1, GL_RGB, GL_UNSIGNED_BYTE, image.scanLine(y));
+    return image;
+}

@@ -1,0 +1,450 @@
+// velmora-tour: renders the demo world offscreen from a fixed set of views, or
+// (with --bench) flies a scripted descent and measures the frames.
+//
+//   velmora-tour [--out DIR] [--frames N]   pictures into DIR (default tour/)
+//   velmora-tour --bench [--frames N]        descent and start-up figures
+//
+// Run it from the folder that holds Data/. Every frame uses a fixed dt, so the
+// simulation does the same work on every machine; only the timings differ.
+#include "app/Globals.h"
+#include "app/NyGameEngine.h"
+#include "bodies/NyPlanet.h"
+#include "scene/C3DCamera.h"
+#include "terrain/NyQuadtree.h"
+#include "tools/tour/OffscreenTarget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kDt = 10; // milliseconds per frame
+constexpr double kPi = 3.14159265358979323846;
+
+using Clock = std::chrono::steady_clock;
+
+double milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Rotation whose own −z looks along `forward` with `upHint` roughly up.
+CDoubleQuaternion lookRotation(const Vector3d& forward, const Vector3d& upHint)
+{
+    const Vector3d z = (-forward).normalized();
+    Vector3d x = upHint.cross(z);
+    if (x.length() < 1e-9)
+        x = Vector3d(1.0, 0.0, 0.0).cross(z);
+    x.normalize();
+    const Vector3d y = z.cross(x);
+    const double trace = x.x + y.y + z.z;
+    if (trace > 0.0) {
+        const double s = std::sqrt(trace + 1.0) * 2.0;
+        return {(y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s, 0.25 * s};
+    }
+    if (x.x > y.y && x.x > z.z) {
+        const double s = std::sqrt(1.0 + x.x - y.y - z.z) * 2.0;
+        return {0.25 * s, (y.x + x.y) / s, (z.x + x.z) / s, (y.z - z.y) / s};
+    }
+    if (y.y > z.z) {
+        const double s = std::sqrt(1.0 + y.y - x.x - z.z) * 2.0;
+        return {(y.x + x.y) / s, 0.25 * s, (z.y + y.z) / s, (z.x - x.z) / s};
+    }
+    const double s = std::sqrt(1.0 + z.z - x.x - y.y) * 2.0;
+    return {(z.x + x.z) / s, (z.y + y.z) / s, 0.25 * s, (x.y - y.x) / s};
+}
+
+// A direction `angle` radians from `from` towards `towards`.
+Vector3d tilt(const Vector3d& from, const Vector3d& towards, double angle)
+{
+    Vector3d side = towards - from * towards.dot(from);
+    if (side.length() < 1e-9)
+        side = Vector3d(0.0, 1.0, 0.0) - from * from.y;
+    side.normalize();
+    return (from * std::cos(angle) + side * std::sin(angle)).normalized();
+}
+
+// The world drawn through the engine's own frame.
+class Tour {
+public:
+    NyGameEngine engine;
+
+    bool load()
+    {
+        engine.desktopSizeOverride = QSize(kWidth, kHeight);
+        engine.initializeGL();
+        engine.resizeGL(kWidth, kHeight);
+        engine.loadWorld();
+        engine.groundCollision = false;
+        engine.showInfo = false; // pictures of the world, not of the heads-up text
+        engine.timeSpeedup = 1.0;
+        frame(); // bodies on their orbits
+        return engine.camera && engine.player;
+    }
+
+    NyPlanet* body(const char* name)
+    {
+        return dynamic_cast<NyPlanet*>(engine.system.findBody(name));
+    }
+
+    // One frame with the fixed dt; returns its wall time in milliseconds.
+    double frame()
+    {
+        const auto start = Clock::now();
+        engine.advanceFrame(kDt);
+        engine.renderFrame(kDt);
+        glFinish();
+        return milliseconds(Clock::now() - start);
+    }
+
+    // The player (and the camera on it) at `position` in the planet's frame,
+    // looking along `forward` with `up` up.
+    void place(NyPlanet* planet, const Vector3d& position, const Vector3d& forward, const Vector3d& up)
+    {
+        C3DObject& player = *engine.player;
+        player.parent = planet;
+        player.position = position;
+        player.orientation = lookRotation(forward, up);
+        player.speed = 0.0;
+        C3DCamera& camera = *engine.camera;
+        camera.parent = &player;
+        camera.position = Vector3d();
+        camera.orientation = CDoubleQuaternion();
+        camera.speed = 0.0;
+        engine.lookAround = false;
+    }
+
+    // Direction from the planet towards the star, in the planet's axes.
+    static Vector3d sunDirection(const NyPlanet* planet)
+    {
+        return planet->inverseRotationIn(nullptr).transformVector(-planet->worldPosition()).normalized();
+    }
+
+    // Height of the coarse relief (the level the cube images show) under a direction.
+    static double coarseHeight(NyPlanet* planet, const Vector3d& direction)
+    {
+        const Vector3d p = direction * planet->radius;
+        const SurfaceCell c = planet->positionToCell(p.x, p.y, p.z);
+        int level = 0;
+        while ((std::int64_t{1} << (level + 1)) <= planet->faceResolution)
+            ++level;
+        return planet->cellHeight(c.cell.x, c.cell.y, c.cell.z, level, 0.0);
+    }
+
+    // A well-lit direction whose coarse ground satisfies `wanted`, searched on
+    // rings around the point under the sun.
+    template <class Wanted>
+    static Vector3d findSpot(const Vector3d& sun, Wanted wanted)
+    {
+        for (int ring = 1; ring <= 60; ++ring) {
+            const double angle = ring * kPi / 180.0;
+            for (int k = 0; k < 72; ++k) {
+                const double around = k * 2.0 * kPi / 72.0;
+                const Vector3d axisA = tilt(sun, Vector3d(0.0, 1.0, 0.0), kPi / 2);
+                const Vector3d axisB = sun.cross(axisA).normalized();
+                const Vector3d towards = axisA * std::cos(around) + axisB * std::sin(around);
+                const Vector3d d = (sun * std::cos(angle) + towards * std::sin(angle)).normalized();
+                if (wanted(d))
+                    return d;
+            }
+        }
+        return sun;
+    }
+
+    // Keeps the camera `height` metres above the terrain under it: a few frames
+    // to refine, then a correction along the vertical.
+    void settleAbove(NyPlanet* planet, const Vector3d& up, double height)
+    {
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 3; ++i)
+                frame();
+            const double above = planet->distanceTo(engine.camera.get());
+            engine.player->position += up * (height - above);
+        }
+    }
+
+    std::int64_t patchesAlive(const NyPlanet* planet) const
+    {
+        std::int64_t n = 0;
+        for (const NyPlanet* p : {planet, static_cast<const NyPlanet*>(planet->waterLayer.get()),
+                                   static_cast<const NyPlanet*>(planet->cloudLayer.get())})
+            if (p)
+                for (const auto& root : p->faceRoots)
+                    if (root)
+                        n += static_cast<std::int64_t>(root->patchCount());
+        return n;
+    }
+};
+
+struct ViewResult {
+    double medianMs = 0.0;
+    int triangles = 0;
+    std::int64_t patches = 0;
+};
+
+ViewResult measure(Tour& tour, NyPlanet* planet, int frames)
+{
+    for (int i = 0; i < 10; ++i)
+        tour.frame();
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i)
+        times.push_back(tour.frame());
+    ViewResult r;
+    r.medianMs = percentile(times, 0.5);
+    r.triangles = tour.engine.system.drawCount;
+    r.patches = tour.patchesAlive(planet);
+    return r;
+}
+
+int runTour(const QString& outDir, int frames)
+{
+    OffscreenTarget target(kWidth, kHeight);
+    if (!target.valid()) {
+        std::fprintf(stderr, "velmora-tour: no offscreen OpenGL context\n");
+        return 1;
+    }
+    Tour tour;
+    if (!tour.load()) {
+        std::fprintf(stderr, "velmora-tour: the world did not load\n");
+        return 1;
+    }
+    QDir().mkpath(outDir);
+    NyPlanet* earth = tour.body("Earth");
+    if (!earth) {
+        std::fprintf(stderr, "velmora-tour: no planet named Earth\n");
+        return 1;
+    }
+
+    std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
+    auto save = [&](const char* file, NyPlanet* planet) {
+        const ViewResult r = measure(tour, planet, frames);
+        const QString path = outDir + "/" + file;
+        target.grab().save(path, "JPG", 90);
+        std::printf("%-22s %12.2f %12d %10lld\n", file, r.medianMs, r.triangles, static_cast<long long>(r.patches));
+        std::fflush(stdout);
+    };
+
+    const Vector3d sun = Tour::sunDirection(earth);
+    const Vector3d north(0.0, 1.0, 0.0);
+    const double R = earth->radius;
+
+    // Whole Earth from 4 radii, the terminator in view.
+    {
+        const Vector3d d = tilt(sun, north, 50.0 * kPi / 180.0);
+        tour.place(earth, d * (4.0 * R), -d, north);
+        save("earth-space.jpg", earth);
+    }
+    // 400 km up over the day side, looking towards the horizon.
+    auto lookDown = [](const Vector3d& up, const Vector3d& along, double degrees) {
+        const Vector3d tangent = (along - up * along.dot(up)).normalized();
+        const double p = degrees * kPi / 180.0;
+        return (tangent * std::cos(p) - up * std::sin(p)).normalized();
+    };
+    {
+        const Vector3d up = tilt(sun, north, 30.0 * kPi / 180.0);
+        tour.place(earth, up * (R + 400000.0), lookDown(up, north, 14.0), up);
+        save("earth-orbit.jpg", earth);
+    }
+    // Lowland, so the low views see past the nearest hill.
+    const Vector3d land = Tour::findSpot(sun, [&](const Vector3d& d) {
+        const double h = Tour::coarseHeight(earth, d);
+        return h > 150.0 && h < 700.0;
+    });
+    {
+        tour.place(earth, land * (R + 10000.0), lookDown(land, north, 8.0), land);
+        tour.settleAbove(earth, land, 10000.0);
+        save("earth-high.jpg", earth);
+    }
+    {
+        tour.place(earth, land * (R + 1000.0), lookDown(land, north, 6.0), land);
+        tour.settleAbove(earth, land, 20.0);
+        save("earth-ground.jpg", earth);
+    }
+    // A sea spot near land: walk away from the land spot until the coarse
+    // ground lies well under sea level.
+    Vector3d sea = land;
+    Vector3d coastward = north;
+    {
+        bool found = false;
+        for (int step = 1; step <= 400 && !found; ++step) {
+            for (int k = 0; k < 8 && !found; ++k) {
+                const Vector3d& dir = land;
+                const Vector3d east = land.cross(north).normalized();
+                const Vector3d nrt = east.cross(land).normalized();
+                const double a = k * kPi / 4.0;
+                const Vector3d towards = nrt * std::cos(a) + east * std::sin(a);
+                const Vector3d d = (dir + towards * (step * 2000.0 / R)).normalized();
+                if (Tour::coarseHeight(earth, d) < -60.0) {
+                    sea = d;
+                    coastward = -towards;
+                    found = true;
+                }
+            }
+        }
+    }
+    // 300 m over the land, looking out over the coast to the sea horizon.
+    {
+        tour.place(earth, land * (R + 1000.0), lookDown(land, -coastward, 1.0), land);
+        tour.settleAbove(earth, land, 300.0);
+        save("earth-low.jpg", earth);
+    }
+    {
+        tour.place(earth, sea * (R + 10.0), lookDown(sea, coastward, 1.0), sea);
+        save("earth-sea.jpg", earth);
+    }
+    {
+        tour.place(earth, sea * (R - 5.0), lookDown(sea, coastward, -5.0), sea);
+        save("earth-underwater.jpg", earth);
+    }
+    for (const char* name : {"Moon", "Mars"}) {
+        NyPlanet* planet = tour.body(name);
+        if (!planet)
+            continue;
+        const Vector3d s = Tour::sunDirection(planet);
+        const Vector3d up = tilt(s, north, 55.0 * kPi / 180.0);
+        tour.place(planet, up * (planet->radius + 2000.0), lookDown(up, north, 3.0), up);
+        tour.settleAbove(planet, up, 300.0);
+        const std::string file = QString::fromLatin1(name).toLower().toStdString() + "-low.jpg";
+        save(file.c_str(), planet);
+    }
+    return 0;
+}
+
+// Start-up of the world with an empty cube-image cache and then with the cache
+// the first start wrote, in a private copy of Data/.
+void benchStartup()
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return;
+    std::error_code ec;
+    std::filesystem::copy("Data", std::filesystem::path(scratch.path().toStdString()) / "Data",
+                          std::filesystem::copy_options::recursive, ec);
+    std::filesystem::remove_all(std::filesystem::path(scratch.path().toStdString()) / "Data/cubemaps", ec);
+    const QString home = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
+    double times[2] = {0.0, 0.0};
+    for (double& t : times) {
+        const auto start = Clock::now();
+        {
+            Tour tour;
+            tour.engine.desktopSizeOverride = QSize(kWidth, kHeight);
+            tour.engine.initializeGL();
+            tour.engine.resizeGL(kWidth, kHeight);
+            tour.engine.loadWorld();
+            t = milliseconds(Clock::now() - start);
+        }
+    }
+    QDir::setCurrent(home);
+    std::printf("start-up without cube-image cache: %.0f ms\n", times[0]);
+    std::printf("start-up with cube-image cache:    %.0f ms\n", times[1]);
+}
+
+int runBench(int frames)
+{
+    OffscreenTarget target(kWidth, kHeight);
+    if (!target.valid()) {
+        std::fprintf(stderr, "velmora-tour: no offscreen OpenGL context\n");
+        return 1;
+    }
+    benchStartup();
+
+    std::int64_t leaked = 0;
+    {
+        Tour tour;
+        if (!tour.load())
+            return 1;
+        NyPlanet* earth = tour.body("Earth");
+        if (!earth)
+            return 1;
+        const Vector3d sun = Tour::sunDirection(earth);
+        const Vector3d north(0.0, 1.0, 0.0);
+        const Vector3d land = Tour::findSpot(sun, [&](const Vector3d& d) {
+            return Tour::coarseHeight(earth, d) > 400.0;
+        });
+        const double R = earth->radius;
+        const double top = 3.0 * R;
+        const double bottom = 20.0;
+        std::vector<double> times;
+        const std::int64_t createdBefore = NyQuadtree::createdCount;
+        double total = 0.0;
+        bool finite = true;
+        double ground = 0.0;
+        for (int i = 0; i < frames; ++i) {
+            const double f = frames > 1 ? double(i) / (frames - 1) : 1.0;
+            const double above = top * std::pow(bottom / top, f);
+            // Straight down from high up, towards the horizon near the ground.
+            const double pitch = 85.0 - 75.0 * f;
+            const Vector3d tangent = (north - land * north.dot(land)).normalized();
+            const double p = pitch * kPi / 180.0;
+            const Vector3d forward = (tangent * std::cos(p) - land * std::sin(p)).normalized();
+            tour.place(earth, land * (R + ground + above), forward, land);
+            const double t = tour.frame();
+            times.push_back(t);
+            total += t;
+            // The ground under the camera as the terrain now knows it.
+            ground = (tour.engine.player->position.length() - R) - earth->distanceTo(tour.engine.camera.get());
+            const Vector3d w = tour.engine.camera->worldPosition();
+            finite = finite && std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) && std::isfinite(ground);
+        }
+        const std::int64_t created = NyQuadtree::createdCount - createdBefore;
+        std::printf("descent: %d frames of %d ms from %.0f km to %.0f m over the ground\n", frames, kDt, top / 1000.0,
+                    bottom);
+        std::printf("frame time median: %.2f ms\n", percentile(times, 0.5));
+        std::printf("frame time 95th percentile: %.2f ms\n", percentile(times, 0.95));
+        std::printf("patches created: %lld (%.0f per second of frame time)\n", static_cast<long long>(created),
+                    total > 0.0 ? created / (total / 1000.0) : 0.0);
+        std::printf("positions finite: %s\n", finite ? "yes" : "NO");
+    }
+    leaked = NyQuadtree::liveCount;
+    std::printf("patches left after the world was freed: %lld\n", static_cast<long long>(leaked));
+    return leaked == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString outDir = "tour";
+    int frames = -1;
+    bool bench = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--bench"))
+            bench = true;
+        else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+            outDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: velmora-tour [--out DIR] [--frames N] | --bench [--frames N]\n");
+            return 2;
+        }
+    }
+    if (bench)
+        return runBench(frames > 0 ? frames : 3000);
+    return runTour(outDir, frames > 0 ? frames : 30);
+}
