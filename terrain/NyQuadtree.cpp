@@ -1,6 +1,7 @@
 #include "terrain/NyQuadtree.h"
 
 #include "bodies/NyPlanet.h"
+#include "objects/PatchObjects.h"
 #include "scene/C3DCamera.h"
 
 #include <algorithm>
@@ -308,8 +309,9 @@ void NyQuadtree::createChild(int q)
 
     children[q] = std::move(child);
     ++createdCount;
-    // Surface objects are placed on the new patch here once the object kinds
-    // exist (placeObjects(this, q)).
+    // Plants, houses and rocks of the new patch, from its own data and this
+    // patch's occupancy.
+    placeObjects(*this, q);
 }
 
 int NyQuadtree::nearestQuadrant(const Vector3i& cell) const

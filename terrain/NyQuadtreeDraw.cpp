@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "bodies/NyPlanet.h"
+#include "objects/PatchObjects.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
@@ -279,8 +280,8 @@ void NyQuadtree::drawObjects(C3DCamera* camera)
     for (auto& child : children)
         if (child && child->visible)
             child->drawObjects(camera);
-    // The objects standing on this patch's own vertices are drawn here once the
-    // surface-object kinds exist.
+    // The objects standing on this patch's own vertices, whether or not it has children.
+    drawPatchObjects(*this, camera);
     if (level == nearLevel)
         glPopMatrix();
 }

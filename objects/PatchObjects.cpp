@@ -1,0 +1,126 @@
+#include "objects/PatchObjects.h"
+
+#include "bodies/LODObject.h"
+#include "bodies/NyPlanet.h"
+#include "objects/NyStaticObject.h"
+#include "objects/Placement.h"
+#include "scene/C3DCamera.h"
+#include "terrain/NyQuadtree.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+// Rings are built apart from the planets; until their class is in the tree,
+// patches of ring owners simply carry no asteroids.
+#if __has_include("bodies/NyRing.h")
+#include "bodies/NyRing.h"
+#define VELMORA_HAVE_RING 1
+#endif
+
+namespace {
+
+std::optional<placement::RingSurface> ringSurfaceOf(const NyQuadtree& patch)
+{
+#ifdef VELMORA_HAVE_RING
+    if (patch.ring) {
+        const NyRing& ring = *patch.ring;
+        placement::RingSurface s;
+        s.innerRadius = ring.innerRadius;
+        s.outerRadius = ring.outerRadius;
+        s.image = ring.ringImage ? &*ring.ringImage : nullptr;
+        return s;
+    }
+#else
+    (void)patch;
+#endif
+    return std::nullopt;
+}
+
+int gridDistance(const Vector3i& a, const Vector3i& b)
+{
+    const std::int64_t d = std::llabs(std::int64_t(a.x) - b.x) + std::llabs(std::int64_t(a.y) - b.y)
+        + std::llabs(std::int64_t(a.z) - b.z);
+    return static_cast<int>(std::min<std::int64_t>(d, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+void placeObjects(NyQuadtree& parent, int quadrant)
+{
+    if (quadrant < 0 || quadrant > 3 || !parent.children[quadrant])
+        return;
+    NyQuadtree& child = *parent.children[quadrant];
+    LODObject* body = child.owner;
+    if (!body)
+        return;
+    const std::optional<placement::RingSurface> ring = ringSurfaceOf(child);
+    if (child.ring && !ring)
+        return;
+
+    placement::PatchInput in;
+    in.level = child.level;
+    in.minHeight = child.minHeight;
+    in.maxHeight = child.maxHeight;
+    in.boundingRadius = child.boundingRadius;
+    in.heights = child.heights.data();
+    in.colours = child.colours.data();
+    in.cells = child.cells.data();
+    in.quadrant = quadrant;
+    in.parentObjects = parent.vertexObjects.get();
+    in.parentValues = parent.vertexObjectValues.get();
+    in.kinds = body->surfaceObjects;
+    in.emptyObject = body->emptyObject;
+    in.faceResolution = body->faceResolution;
+    in.settlementSpacing = child.planet ? child.planet->settlementSpacing : 0;
+    in.ring = ring ? &*ring : nullptr;
+    in.heightfieldSize = body->heightfieldSize;
+
+    const placement::PatchOccupancy out = placement::placeObjects(in);
+    if (!out.any())
+        return;
+    child.vertexObjects = std::make_unique<NyStaticObject*[]>(placement::kVertices);
+    child.vertexObjectValues = std::make_unique<std::int32_t[]>(placement::kVertices);
+    std::copy(out.objects.begin(), out.objects.end(), child.vertexObjects.get());
+    std::copy(out.values.begin(), out.values.end(), child.vertexObjectValues.get());
+}
+
+void drawPatchObjects(NyQuadtree& patch, C3DCamera* camera)
+{
+    if (!patch.vertexObjects || !patch.owner || !camera)
+        return;
+    LODObject* body = patch.owner;
+    std::optional<std::array<double, 16>> frame;
+
+    for (int i = 0; i < placement::kSide - 1; ++i) {
+        for (int j = 0; j < placement::kSide - 1; ++j) {
+            const int k = i * placement::kSide + j;
+            NyStaticObject* kind = patch.vertexObjects[k];
+            if (!kind || kind == body->emptyObject)
+                continue;
+            if (!frame)
+                frame = placement::uprightFrame(patch.cells[0]);
+
+            Vector3d p = patch.positions[k];
+            // Ring patches lie flat in the ring plane; the relief is the height.
+            if (patch.ring)
+                p.y += patch.heights[k];
+            const int g = gridDistance(body->observerCell, patch.cells[k]);
+
+            glPushMatrix();
+            glTranslated(p.x, p.y, p.z);
+            glMultMatrixd(frame->data());
+            const float* c = &patch.colours[4 * k];
+            glColor3f(c[0], c[1], c[2]);
+            // The kind's bounding sphere stands in for this instance.
+            kind->position = p + patch.localOrigin;
+            kind->parent = body;
+            if (camera->isVisible(kind))
+                body->drawCount += kind->drawInstance(g);
+            glPopMatrix();
+        }
+    }
+}
