@@ -4,6 +4,7 @@
 #include "tools/databuilder/BlendMasks.h"
 #include "tools/databuilder/Caustics.h"
 #include "tools/databuilder/JetModel.h"
+#include "tools/databuilder/ObjectPictures.h"
 
 #include <cstdio>
 
@@ -43,6 +44,8 @@ bool buildData(OutputFiles& out) {
     options.materialNames = jetMaterialNames();
     out.put("Models/jet.ms3d", writeMs3d(makeJetModel(), options));
     for (const JetSkin& skin : makeJetSkins()) out.put("Models/" + skin.fileName, encodeBmp(skin.picture));
+
+    for (const ObjectPicture& object : makeObjectPictures()) out.put(object.fileName, encodeBmp(object.picture));
 
     return ok && out.failed == 0;
 }
