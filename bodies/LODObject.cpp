@@ -1,5 +1,6 @@
 #include "bodies/LODObject.h"
 
+#include "objects/NyStaticObject.h"
 #include "scene/C3DCamera.h"
 #include "support/CImage.h"
 
@@ -42,12 +43,16 @@ LODObject::LODObject()
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "unknown%d", liveCount);
     name = buffer;
+    emptyObject = new NyStaticObject;
     if (liveCount == 1)
         buildSharedResources();
 }
 
 LODObject::~LODObject()
 {
+    for (NyStaticObject* kind : surfaceObjects)
+        delete kind;
+    delete emptyObject;
     --liveCount;
     if (liveCount == 0)
         freeSharedResources();

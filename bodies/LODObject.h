@@ -56,11 +56,11 @@ public:
     // asked to stay coarser than that.
     std::int32_t targetLevel = 0;
     std::int32_t levelExcess = 0;
-    // Kinds of surface object declared for this body, in document order. The
-    // kinds live as long as the program; the body only keeps the list.
+    // Kinds of surface object declared for this body, in document order;
+    // owned, deleted with the body.
     std::vector<NyStaticObject*> surfaceObjects;
-    // Stands for an empty spot in the quadtree's per-vertex object assignment;
-    // made together with the surface-object kinds, null until then.
+    // Stands for a vertex taken by an instance of a coarser patch in the
+    // quadtree's per-vertex object assignment; owned, never configured.
     NyStaticObject* emptyObject = nullptr;
     // Relief scale (metres) and the patch level below which the procedural
     // relief still adds detail.

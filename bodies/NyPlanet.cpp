@@ -2,6 +2,8 @@
 
 #include "bodies/CausticFrames.h"
 #include "bodies/LoadingScreen.h"
+#include "objects/NyStaticObject.h"
+#include "objects/SurfaceKindReader.h"
 #include "scene/Random.h"
 #include "support/CImage.h"
 #include "support/XmlFile.h"
@@ -278,9 +280,11 @@ void NyPlanet::readConfig(const QDomElement& element)
             layer->dayDuration = -10.0 * dayDuration;
             cloudLayer = std::move(layer);
             hasClouds = true;
+        } else if (tag == QLatin1String("PLANT") || tag == QLatin1String("HOUSE") || tag == QLatin1String("ROCK")) {
+            if (std::unique_ptr<NyStaticObject> kind = readSurfaceKind(child))
+                surfaceObjects.push_back(kind.release());
         }
-        // PLANT, HOUSE and ROCK name surface-object kinds and DEM elevation
-        // areas; they are read where those kinds and areas are made.
+        // DEM elevation areas are read where the areas are made.
     }
 
     // 7. Start on the orbit; the solar system moves the body every frame.

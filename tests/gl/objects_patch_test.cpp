@@ -21,12 +21,7 @@ namespace {
 
 class FlatBody : public LODObject {
 public:
-    NyStaticObject empty;
-    FlatBody()
-    {
-        faceResolution = 1 << 16;
-        emptyObject = &empty;
-    }
+    FlatBody() { faceResolution = 1 << 16; }
     void readConfig(const QDomElement&) override {}
     SurfaceCell positionToCell(double, double, double) override { return {}; }
     Vector3d cellToPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) override { return {}; }
@@ -93,7 +88,7 @@ TEST_F(PatchWalk, DrawsEachInstanceUprightAtItsVertex)
     // draws nothing.
     for (int k : {21, 0, 70, 8, 72, 80, 40, 44})
         patch->vertexObjects[k] = &kind;
-    patch->vertexObjects[30] = &body.empty;
+    patch->vertexObjects[30] = body.emptyObject;
     body.drawCount = 5;
     drawPatchObjects(*patch, &camera);
 

@@ -24,7 +24,6 @@ namespace {
 class MeadowBody : public LODObject {
 public:
     double radius = 100000.0;
-    NyStaticObject empty;
 
     MeadowBody()
     {
@@ -33,7 +32,6 @@ public:
         heightfieldSize = 256;
         heightfieldLevel = 11;
         boundingRadius = radius + reliefHeight;
-        emptyObject = &empty;
     }
 
     void readConfig(const QDomElement&) override {}
@@ -83,14 +81,11 @@ struct PatchObjects : ::testing::Test {
     template <class Kind>
     Kind* addKind(float width, float density, float minH = 0.0f, float maxH = 100.0f)
     {
-        auto kind = std::make_unique<Kind>();
+        auto* kind = new Kind; // the body owns its kinds
         kind->configure(width, width, "", density, minH, maxH);
-        body.surfaceObjects.push_back(kind.get());
-        Kind* raw = kind.get();
-        owned.push_back(std::move(kind));
-        return raw;
+        body.surfaceObjects.push_back(kind);
+        return kind;
     }
-    std::vector<std::unique_ptr<NyStaticObject>> owned;
 };
 
 // Down to level 6 (1 × 1 plants live on levels 4 … 6).
@@ -150,9 +145,9 @@ TEST_F(PatchObjects, FinerPatchesUnderAnInstanceHoldTheEmptyMarker)
                 const int z = (4 * (q / 2) + i / 2) * 9 + 4 * (q % 2) + j / 2;
                 const int k = i * 9 + j;
                 if (parent->vertexObjects[z] != nullptr)
-                    EXPECT_EQ(child.vertexObjects[k], &body.empty) << "quadrant " << q << " vertex " << k;
+                    EXPECT_EQ(child.vertexObjects[k], body.emptyObject) << "quadrant " << q << " vertex " << k;
                 else
-                    EXPECT_NE(child.vertexObjects[k], &body.empty) << "quadrant " << q << " vertex " << k;
+                    EXPECT_NE(child.vertexObjects[k], body.emptyObject) << "quadrant " << q << " vertex " << k;
             }
         }
         // The in-between vertices are free for new plants.
