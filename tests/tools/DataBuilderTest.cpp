@@ -7,6 +7,7 @@
 #include "tools/databuilder/BlendMasks.h"
 #include "tools/databuilder/Caustics.h"
 #include "tools/databuilder/DataBuilder.h"
+#include "tools/databuilder/ObjectPictures.h"
 #include "tools/databuilder/OutputFiles.h"
 
 #include <QTemporaryDir>
@@ -24,7 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string runBuilder(const std::string& dir) {
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VELMORA_DATA_TOOL + " '" + dir + "' 2>&1";
+    // The real Earth has its own tests; these are about the procedural files.
+    const std::string command =
+        std::string("QT_QPA_PLATFORM=offscreen ") + VELMORA_DATA_TOOL + " --procedural '" + dir + "' 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -74,6 +77,7 @@ TEST_F(BuiltData, SecondRunChangesNothingAndAnotherRunGivesTheSameBytes) {
     char name[32];
     for (int k = 0; k < 16; ++k) expected.push_back((std::snprintf(name, sizeof name, "blend/blend%02d.bmp", k), name));
     for (int k = 0; k < 32; ++k) expected.push_back((std::snprintf(name, sizeof name, "Water/caust%02d.bw", k), name));
+    for (const ObjectPicture& object : makeObjectPictures()) expected.push_back(object.fileName);
     for (const std::string& file : expected) EXPECT_TRUE(before.count(file)) << file;
     EXPECT_EQ(before.size(), expected.size());
 

@@ -76,6 +76,41 @@ Bytes encodeBmp(const Picture& p) {
     return b;
 }
 
+Bytes encodeBmpGrey(const Picture& p) {
+    const std::uint32_t stride = (static_cast<std::uint32_t>(p.width) + 3) & ~3u;
+    const std::uint32_t dataSize = stride * static_cast<std::uint32_t>(p.height);
+    const std::uint32_t offset = 54 + 256 * 4;
+    Bytes b;
+    b.reserve(offset + dataSize);
+    b.push_back('B');
+    b.push_back('M');
+    le32(b, offset + dataSize);
+    le32(b, 0);
+    le32(b, offset);
+    le32(b, 40);                           // BITMAPINFOHEADER
+    le32(b, static_cast<std::uint32_t>(p.width));
+    le32(b, static_cast<std::uint32_t>(p.height)); // positive: bottom row first
+    le16(b, 1);
+    le16(b, 8);
+    le32(b, 0);                            // no compression
+    le32(b, dataSize);
+    le32(b, 2835);
+    le32(b, 2835);
+    le32(b, 256);                          // palette entries
+    le32(b, 0);
+    for (std::uint32_t g = 0; g < 256; ++g) {
+        b.push_back(static_cast<std::uint8_t>(g));
+        b.push_back(static_cast<std::uint8_t>(g));
+        b.push_back(static_cast<std::uint8_t>(g));
+        b.push_back(0);
+    }
+    for (int y = p.height - 1; y >= 0; --y) {
+        for (int x = 0; x < p.width; ++x) b.push_back(p.at(x, y)[0]);
+        for (std::uint32_t pad = static_cast<std::uint32_t>(p.width); pad < stride; ++pad) b.push_back(0);
+    }
+    return b;
+}
+
 Bytes encodeSgiRle(const Picture& grey) {
     const int w = grey.width, h = grey.height;
     std::vector<Bytes> rows(h);

@@ -28,6 +28,11 @@ struct Picture {
 // Uncompressed 24-bit Windows bitmap; a grey picture is written as R = G = B.
 Bytes encodeBmp(const Picture& picture);
 
+// 8-bit Windows bitmap with a grey palette (index = grey level): a third of
+// the 24-bit file for pictures whose three channels would be equal anyway.
+// Takes the first channel of each pixel.
+Bytes encodeBmpGrey(const Picture& picture);
+
 // SGI image of one channel with run-length encoded rows. The file stores the
 // bottom row first, as the format prescribes.
 Bytes encodeSgiRle(const Picture& grey);

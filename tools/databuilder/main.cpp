@@ -1,22 +1,34 @@
-// velmora-data <DataDir>: makes the generated files of the data tree. Files
-// whose bytes would not change are left alone, so a second run writes nothing.
-// Needs no display: Qt runs on its "offscreen" platform.
+// velmora-data [--procedural] <DataDir>: makes the generated files of the data
+// tree. Files whose bytes would not change are left alone, so a second run
+// writes nothing. Where Debian's real Earth data is installed the Earth gets
+// its colour map, relief and terrain areas from it; --procedural leaves that
+// out. Needs no display: Qt runs on its "offscreen" platform.
 #include "tools/databuilder/DataBuilder.h"
+#include "tools/databuilder/RealEarth.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-data <DataDir>\n");
+    const bool procedural = argc == 3 && std::strcmp(argv[1], "--procedural") == 0;
+    if (argc != 2 && !procedural) {
+        std::fprintf(stderr, "usage: velmora-data [--procedural] <DataDir>\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    OutputFiles out(argv[1]);
-    const bool ok = buildData(out);
+    OutputFiles out(argv[argc - 1]);
+    bool ok = buildData(out);
+    if (!procedural) {
+        std::string report;
+        const RealEarthOutcome earth = buildRealEarth(out, RealEarthSources::installed(), &report);
+        std::fprintf(earth == RealEarthOutcome::Failed ? stderr : stdout, "velmora-data: %s\n", report.c_str());
+        ok = ok && earth != RealEarthOutcome::Failed;
+    }
     const FontLayout font = fontLayout();
     std::printf("velmora-data: %d written, %d unchanged%s\n", out.written, out.unchanged,
                 out.failed ? ", some failed" : "");
