@@ -53,6 +53,9 @@ public:
     CImage* colourImage = nullptr;
     // Elevation areas, searched in order by the height and colour queries.
     std::vector<std::unique_ptr<TerrainArea>> areas;
+    // The areas' named markers on the surface (warp targets), listed among the
+    // children; owned here, since children are not.
+    std::vector<std::unique_ptr<C3DBase>> areaMarkers;
     // Caustic animation frame the sea shows, 0 … 31.
     std::int32_t causticFrame = 0;
     bool hasWater = false;
@@ -92,6 +95,10 @@ public:
     double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
                       double baseHeight) override;
     RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) override;
+    // The one colour a sun-kind body's surface is drawn in, whatever the
+    // vertex colours say. A star answers with its light's colour; a plain
+    // planet of the sun kind with its colour at the top of its relief.
+    virtual RGBA uniformSurfaceColour() { return cellColour(reliefHeight, 0, 0, 0); }
 
     // Kind and surface grid from radius and relief height (metres) and the
     // axis tilt in degrees.

@@ -69,6 +69,8 @@ public:
     // The one colour the whole surface is drawn in: the light's colour, or the
     // atmosphere's day colour for a star without a light.
     RGBA surfaceColour() const;
+    // What the terrain asks for when it draws the star's patches.
+    RGBA uniformSurfaceColour() override { return surfaceColour(); }
 
     // Pure parts, usable without a star or a GL context.
 

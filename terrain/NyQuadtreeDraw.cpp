@@ -125,7 +125,7 @@ void NyQuadtree::drawQuadrant(int q, int mask, const float* uniformColour)
     if (uniformColour) {
         glColor4fv(uniformColour);
     } else if (star) {
-        const RGBA c = planet->cellColour(planet->reliefHeight, 0, 0, 0);
+        const RGBA c = planet->uniformSurfaceColour();
         glColor4f(c[0], c[1], c[2], c[3]);
     } else if (level > R) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

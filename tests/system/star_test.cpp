@@ -1,6 +1,6 @@
 // The star: its shared default corona, the LIGHT and CORONA configuration,
 // the surface colour from cold to hot, the corona's opacity and orientation,
-// and the corona drawn into the test world's framebuffer.
+// and the corona and surface drawn into the test world's framebuffer.
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
@@ -349,6 +349,31 @@ TEST(StarConfig, TypePresetAndColoursReadBeforeTheSurface) {
     planetLike->readConfig(parse(other, R"(<STAR NAME="ConfigTestGas" TYPE="GAS" RADIUS="2000" HEIGHT="100"/>)"));
     EXPECT_EQ(planetLike->type, NyPlanet::Gas);
     EXPECT_EQ(planetLike->lightId, -1);
+}
+
+TEST_F(CoronaPicture, SurfaceInTheLightsColourUnderTheCorona) {
+    auto sun = std::make_unique<NyStar>();
+    QDomDocument doc;
+    sun->readConfig(parse(doc, R"(<STAR NAME="SurfaceTestSun" RADIUS="2000" HEIGHT="100" ORBIT="0">
+                                    <LIGHT NUMBER="0"><COLOR RED="0.2" GREEN="0.6" BLUE="1.0"/></LIGHT>
+                                    <CORONA><COLOR_COLD RED="1" GREEN="0" BLUE="0"/></CORONA>
+                                  </STAR>)"));
+    sun->setPosition(Vector3d(0.0, 0.0, -6000.0));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.0, 10.0, 1e6);
+    glMatrixMode(GL_MODELVIEW);
+    for (int i = 0; i < 3; ++i)
+        sun->update(&camera);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sun->nearPass = true; // the surface alone, without the corona over it
+    sun->draw(&camera);
+    const auto rgb = pixels();
+    const std::size_t middle = (std::size_t(size / 2) * size + size / 2) * 3;
+    EXPECT_NEAR(rgb[middle + 0], 51, 2);
+    EXPECT_NEAR(rgb[middle + 1], 153, 2);
+    EXPECT_NEAR(rgb[middle + 2], 255, 2);
+    glDisable(GL_LIGHT0);
 }
 
 } // namespace
