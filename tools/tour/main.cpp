@@ -1,8 +1,12 @@
 // velmora-tour: renders the demo world offscreen from a fixed set of views, or
 // (with --bench) flies a scripted descent and measures the frames.
 //
-//   velmora-tour [--out DIR] [--frames N]   pictures into DIR (default tour/)
-//   velmora-tour --bench [--frames N]        descent and start-up figures
+//   velmora-tour [--out DIR] [--frames N] [--quality Q]   pictures into DIR (default tour/)
+//   velmora-tour --bench [--frames N] [--quality Q]        descent and start-up figures
+//
+// The quality (0 low … 5 perfect) is held fixed, 1 (medium) unless given: the
+// engine would otherwise raise it every second, since the fixed dt claims
+// 100 frames per second whatever the machine manages.
 //
 // Run it from the folder that holds Data/. Every frame uses a fixed dt, so the
 // simulation does the same work on every machine; only the timings differ.
@@ -88,6 +92,8 @@ Vector3d tilt(const Vector3d& from, const Vector3d& towards, double angle)
 }
 
 // The world drawn through the engine's own frame.
+int tourQuality = 1;
+
 class Tour {
 public:
     NyGameEngine engine;
@@ -99,6 +105,8 @@ public:
         engine.resizeGL(kWidth, kHeight);
         engine.loadWorld();
         engine.groundCollision = false;
+        engine.qualityLocked = true;
+        engine.minQuality = engine.currentQuality = tourQuality;
         engine.showInfo = false; // pictures of the world, not of the heads-up text
         engine.timeSpeedup = 1.0;
         frame(); // bodies on their orbits
@@ -238,6 +246,8 @@ int runTour(const QString& outDir, int frames)
         return 1;
     }
 
+    std::printf("quality %d (%s), %d x %d, %d measured frames of %d ms per view\n", tourQuality,
+                NyGameEngine::qualityNames[tourQuality], kWidth, kHeight, frames, kDt);
     std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
     auto save = [&](const char* file, NyPlanet* planet) {
         const ViewResult r = measure(tour, planet, frames);
@@ -437,14 +447,16 @@ int main(int argc, char** argv)
             bench = true;
         else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
             outDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc)
+            tourQuality = std::clamp(std::atoi(argv[++i]), 0, 5);
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: velmora-tour [--out DIR] [--frames N] | --bench [--frames N]\n");
+            std::fprintf(stderr, "usage: velmora-tour [--out DIR] [--frames N] [--quality Q] | --bench [--frames N] [--quality Q]\n");
             return 2;
         }
     }
     if (bench)
-        return runBench(frames > 0 ? frames : 3000);
+        return runBench(frames > 0 ? frames : 2000);
     return runTour(outDir, frames > 0 ? frames : 30);
 }

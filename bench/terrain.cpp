@@ -1,0 +1,110 @@
+// Terrain kernels: building one child patch (the hot path on the way down)
+// and computing one cube image on one core and on all of them (the hot path
+// at start-up).
+#include "bodies/NyPlanet.h"
+#include "terrain/CubeFace.h"
+#include "terrain/CubeImageTexels.h"
+#include "terrain/NyQuadtree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A planet makes textures while it is built, so it needs a context.
+bool terrainContext()
+{
+    static bool current = [] {
+        if (!QCoreApplication::instance()) {
+            if (!std::getenv("DISPLAY"))
+                setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            static int argc = 1;
+            static char name[] = "velmora_bench";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        static QOffscreenSurface surface;
+        surface.create();
+        static QOpenGLContext context;
+        return context.create() && context.makeCurrent(&surface);
+    }();
+    return current;
+}
+
+// The demo Earth's shape with the procedural relief and a sea, its surface built.
+NyPlanet* benchEarth()
+{
+    static std::unique_ptr<NyPlanet> planet = []() -> std::unique_ptr<NyPlanet> {
+        if (!terrainContext())
+            return nullptr;
+        std::filesystem::current_path(VELMORA_SOURCE_DIR);
+        auto p = std::make_unique<NyPlanet>();
+        p->name = "BenchTerrainEarth";
+        p->setShape(NyPlanet::Earth, 6378000.0, 8000.0, 0.0);
+        p->hasWater = true;
+        p->buildSurface(std::string(), true, 256);
+        return p;
+    }();
+    return planet.get();
+}
+
+// Patches per second on one core: child 0 of a patch at the given level, built
+// and freed again.
+void BM_CreateChild(benchmark::State& state)
+{
+    NyPlanet* earth = benchEarth();
+    if (!earth) {
+        state.SkipWithError("no OpenGL context for building a planet");
+        return;
+    }
+    const int level = static_cast<int>(state.range(0));
+    NyQuadtree* node = earth->faceRoots[0].get();
+    while (node->level > level) {
+        if (!node->children[3])
+            node->createChild(3);
+        node = node->children[3].get();
+    }
+    for (auto _ : state) {
+        node->createChild(0);
+        benchmark::DoNotOptimize(node->children[0]->positions.data());
+        node->children[0].reset();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+// Above the height image's level, at it, at the near level (with the coastal
+// skirt) and below it.
+BENCHMARK(BM_CreateChild)->Arg(20)->Arg(18)->Arg(14)->Arg(10);
+
+void BM_CubeImage(benchmark::State& state)
+{
+    NyPlanet* earth = benchEarth();
+    if (!earth) {
+        state.SkipWithError("no OpenGL context for building a planet");
+        return;
+    }
+    const int t = 256;
+    const int threads = static_cast<int>(state.range(0));
+    int level = 0;
+    while ((1 << (level + 1)) <= earth->faceResolution)
+        ++level;
+    const CubeFace face = CubeFace::forFace(0, earth->faceResolution);
+    const TexelColour colour = [earth, level](const Vector3i& c) {
+        return earth->cellColour(earth->cellHeight(c.x, c.y, c.z, level, 0.0), c.x, c.y, c.z);
+    };
+    std::vector<unsigned char> pixels(t * t * 3);
+    for (auto _ : state)
+        computeCubeTexels(pixels.data(), t, 3, face.centre, face.axis1, face.axis2, colour, threads);
+    state.SetItemsProcessed(state.iterations() * t * t);
+}
+// One core, then every core.
+BENCHMARK(BM_CubeImage)->Arg(1)->Arg(0)->UseRealTime();
+
+} // namespace
