@@ -9,6 +9,7 @@
 #include "support/XmlFile.h"
 #include "terrain/NyQuadtree.h"
 #include "terrain/TerrainArea.h"
+#include "terrain/TerrainAreaLoader.h"
 
 #include <QDomElement>
 #include <QString>
@@ -283,8 +284,18 @@ void NyPlanet::readConfig(const QDomElement& element)
         } else if (tag == QLatin1String("PLANT") || tag == QLatin1String("HOUSE") || tag == QLatin1String("ROCK")) {
             if (std::unique_ptr<NyStaticObject> kind = readSurfaceKind(child))
                 surfaceObjects.push_back(kind.release());
+        } else if (tag == QLatin1String("DEM")) {
+            // An elevation area and its marker. An element that gave no usable
+            // area (no file name, no samples, empty bounds) has been warned
+            // about and adds nothing: the queries never see an empty grid.
+            LoadedTerrainArea loaded =
+                readTerrainArea(this, TerrainAreaPlanet{faceResolution, radius, reliefHeight}, child);
+            if (loaded.area && loaded.marker) {
+                children.push_back(loaded.marker.get());
+                areaMarkers.push_back(std::move(loaded.marker));
+                areas.push_back(std::move(loaded.area));
+            }
         }
-        // DEM elevation areas are read where the areas are made.
     }
 
     // 7. Start on the orbit; the solar system moves the body every frame.
