@@ -42,6 +42,38 @@ TEST(EndToEnd, WarpToTheMoonFromTheDestinationList) {
     EXPECT_GT((program.engine().player->position - before).length(), 0.0);
 }
 
+TEST(EndToEnd, WarpToATerrainAreaOfTheEarth) {
+    ProgramDriver program;
+    ASSERT_TRUE(program.loaded());
+    NyVelmora& window = program.window();
+    C3DBase* earth = program.engine().system.findBody("Earth");
+    ASSERT_NE(earth, nullptr);
+    if (earth->children.empty())
+        GTEST_SKIP() << "the demo Earth has no terrain areas (elevation data not built)";
+    // Highlighting the Earth lists its areas; take the first one.
+    program.click(window.planetchoice);
+    program.key("E Return");
+    ASSERT_GT(window.DEMchoice->count(), 0);
+    const QString area = window.DEMchoice->itemText(0);
+    program.click(window.DEMchoice);
+    program.key("Home Return");
+    EXPECT_EQ(window.DEMchoice->currentText(), area);
+    C3DBase* marker = nullptr;
+    for (C3DBase* child : earth->children)
+        if (QString::fromStdString(child->name) == area)
+            marker = child;
+    ASSERT_NE(marker, nullptr);
+    program.engine().player->speed = 500.0;
+    program.click(window.fly_button);
+    // The warp put the player beside the marker; the frames since handed it to
+    // the planet (the nearest body), which stopped it.
+    program.pump(300);
+    EXPECT_EQ(program.engine().player->parent, earth);
+    EXPECT_EQ(program.engine().player->speed, 0.0);
+    const double away = (program.engine().player->worldPosition() - marker->worldPosition()).length();
+    EXPECT_LT(away, 1000.0);
+}
+
 TEST(EndToEnd, FramesSavedInMonoAndStereo) {
     ProgramDriver program(1280, 600); // as wide as the screen: one half per eye
     ASSERT_TRUE(program.loaded());
@@ -67,6 +99,38 @@ TEST(EndToEnd, FramesSavedInMonoAndStereo) {
     EXPECT_GT(right, 0.02);
     // The two eyes see the same scene: similar halves.
     EXPECT_NEAR(left, right, 0.1);
+}
+
+TEST(EndToEnd, HelpPageShowsAndHides) {
+    ProgramDriver program;
+    ASSERT_TRUE(program.loaded());
+    program.clickView();
+    program.key("h");
+    program.pump(300);
+    EXPECT_TRUE(program.engine().showHelp);
+    program.key("F2");
+    const QImage help(program.workDir() + "/frame001.jpg");
+    ASSERT_FALSE(help.isNull());
+    // Light blue page: much blue, fairly bright, the text dark and sparse.
+    const QColor corner = help.pixelColor(help.width() - 5, help.height() - 5);
+    EXPECT_GT(corner.blue(), 230);
+    EXPECT_GT(corner.green(), 200);
+    EXPECT_GT(corner.red(), 150);
+    EXPECT_GT(meanBrightness(help, help.rect()), 0.6);
+
+    // The simulation is frozen while the page is open.
+    const double date = program.engine().julianDate;
+    program.pump(500);
+    EXPECT_EQ(program.engine().julianDate, date);
+
+    program.key("h");
+    program.pump(300);
+    EXPECT_FALSE(program.engine().showHelp);
+    EXPECT_GT(program.engine().julianDate, date);
+    program.key("F2");
+    const QImage scene(program.workDir() + "/frame002.jpg");
+    ASSERT_FALSE(scene.isNull());
+    EXPECT_LT(meanBrightness(scene, scene.rect()), 0.6);
 }
 
 } // namespace
