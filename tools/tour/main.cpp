@@ -340,6 +340,25 @@ int runTour(const QString& outDir, int frames)
         const std::string file = QString::fromLatin1(name).toLower().toStdString() + "-low.jpg";
         save(file.c_str(), planet);
     }
+    // The star and its corona from half an astronomical unit, then the same
+    // view with the heads-up lines over it.
+    if (NyPlanet* star = tour.body("Sun")) {
+        const Vector3d d = tilt(Vector3d(0.0, 0.0, 1.0), north, 10.0 * kPi / 180.0);
+        tour.place(star, d * 7.48e10, -d, north);
+        save("sun.jpg", star);
+        tour.engine.showInfo = true;
+        save("hud.jpg", star);
+        tour.engine.showInfo = false;
+    }
+    // The help page, drawn by the engine's frame in place of the scene.
+    {
+        tour.engine.showHelp = true;
+        tour.engine.paintGL();
+        glFinish();
+        target.grab().save(outDir + "/help.jpg", "JPG", 90);
+        tour.engine.showHelp = false;
+        std::printf("%-22s\n", "help.jpg");
+    }
     return 0;
 }
 
