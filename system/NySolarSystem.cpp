@@ -4,6 +4,7 @@
 #include "app/NyGameEngine.h"
 #include "bodies/LODObject.h"
 #include "bodies/NyPlanet.h"
+#include "bodies/NyRing.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "system/NyStar.h"
@@ -67,14 +68,20 @@ void NySolarSystem::buildFromConfig(const QDomElement& element)
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         LODObject* body = nullptr;
-        // Rings have a shape of their own and join when that kind exists.
         if (tag == QLatin1String("PLANET"))
             body = new NyPlanet;
         else if (tag == QLatin1String("STAR"))
             body = new NyStar;
+        else if (tag == QLatin1String("RING"))
+            body = new NyRing;
         if (!body)
             continue;
         body->readConfig(child);
+        // A ring without usable radii has no surface; it has said why and stays out.
+        if (const auto* ring = dynamic_cast<const NyRing*>(body); ring && !ring->isValid()) {
+            delete body;
+            continue;
+        }
         children.push_back(body);
     }
 

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "bodies/NyPlanet.h"
+#include "bodies/NyRing.h"
 #include "objects/PatchObjects.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
@@ -129,6 +130,22 @@ void NyQuadtree::drawQuadrant(int q, int mask, const float* uniformColour)
         glColor4f(c[0], c[1], c[2], c[3]);
     } else if (level > R) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    } else if (ring && level == R && ring->vertexColours.size() >= colours.size()) {
+        // Where the ring picture hands over to the fine textures, its colours
+        // fade with the same blend weights, so the gaps in the band stay open.
+        const std::vector<float>& blend = LODObject::blendColours[mask];
+        float* out = ring->vertexColours.data();
+        const int r0 = 4 * (q / 2);
+        const int c0 = 4 * (q % 2);
+        for (int r = r0; r <= r0 + 4; ++r) {
+            for (int c = c0; c <= c0 + 4; ++c) {
+                const int k = r * side + c;
+                const float blendAlpha = blend.empty() ? 1.0f : blend[4 * k + 3];
+                std::copy_n(&colours[4 * k], 3, &out[4 * k]);
+                out[4 * k + 3] = std::clamp((1.7f - blendAlpha) * colours[4 * k + 3], 0.0f, 1.0f);
+            }
+        }
+        colourArray = out;
     } else {
         colourArray = colours.data();
     }
@@ -149,6 +166,8 @@ void NyQuadtree::drawQuadrant(int q, int mask, const float* uniformColour)
         // with the blend weights chosen by which neighbours are split.
         if (planet && planet->cubeImages[face])
             bindUnit(0, textureOf(planet->cubeImages[face]));
+        else if (ring)
+            bindUnit(0, textureOf(ring->ringImage));
         glx::activeTexture(GL_TEXTURE0_ARB);
         glDepthFunc(GL_EQUAL);
         glPushAttrib(GL_ENABLE_BIT);
@@ -185,6 +204,11 @@ void NyQuadtree::draw(C3DCamera* camera)
         bindUnit(0, textureOf(planet->fineTextures[0]));
         bindUnit(1, textureOf(planet->fineTextures[1]));
         bindUnit(2, textureOf(planet->fineTextures[2]));
+        glx::activeTexture(GL_TEXTURE0_ARB);
+    } else if (level == R - 1 && ring) {
+        bindUnit(0, textureOf(ring->ringFineImage));
+        bindUnit(1, textureOf(ring->ringFineImage));
+        bindUnit(2, textureOf(ring->blackImage));
         glx::activeTexture(GL_TEXTURE0_ARB);
     }
     if (level == nearLevel)
@@ -229,6 +253,11 @@ void NyQuadtree::draw(C3DCamera* camera)
         bindUnit(0, textureOf(planet->cubeImages[face]));
         bindUnit(1, textureOf(planet->fineTextures[0]));
         bindUnit(2, textureOf(planet->fineTextures[1]));
+        glx::activeTexture(GL_TEXTURE0_ARB);
+    } else if (level == R - 1 && ring) {
+        bindUnit(0, textureOf(ring->ringImage));
+        bindUnit(1, textureOf(ring->ringFineImage));
+        bindUnit(2, textureOf(ring->ringFineImage));
         glx::activeTexture(GL_TEXTURE0_ARB);
     }
     if (level == nearLevel)

@@ -1,0 +1,439 @@
+#include "bodies/NyRing.h"
+
+#include "app/Globals.h"
+#include "app/NyGameEngine.h"
+#include "objects/NyStaticObject.h"
+#include "objects/SurfaceKindReader.h"
+#include "scene/C3DCamera.h"
+#include "scene/Modelview.h"
+#include "support/CImage.h"
+#include "support/GLExtensions.h"
+#include "terrain/NyQuadtree.h"
+
+#include <QDomElement>
+#include <QString>
+#include <QtGlobal>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+void destroyImage(CImage*& image)
+{
+    if (!image)
+        return;
+    image->release();
+    delete image;
+    image = nullptr;
+}
+
+double attributeNumber(const QDomElement& element, const char* key, double fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!element.hasAttribute(name))
+        return fallback;
+    return element.attribute(name).toDouble();
+}
+
+std::string attributeText(const QDomElement& element, const char* key, const std::string& fallback = {})
+{
+    const QString name = QString::fromLatin1(key);
+    if (!element.hasAttribute(name))
+        return fallback;
+    return element.attribute(name).toStdString();
+}
+
+// The engine's switches, with a fresh engine's values when there is none.
+bool texturingOn()
+{
+    return engine ? engine->texturing : true;
+}
+
+bool cullingOn()
+{
+    return engine ? engine->backfaceCulling : true;
+}
+
+void bindUnit(int unit, const CImage* image)
+{
+    glx::activeTexture(GL_TEXTURE0_ARB + unit);
+    glBindTexture(GL_TEXTURE_2D, image ? image->textureId : 0);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void disableUnits()
+{
+    for (int unit = 2; unit >= 0; --unit) {
+        glx::activeTexture(GL_TEXTURE0_ARB + unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+float smoothstep(double t)
+{
+    return static_cast<float>(t * t * (3.0 - 2.0 * t));
+}
+
+// One texel as RGBA 0 … 1, whatever the picture's channels: a picture without
+// alpha is opaque, a grey one grey.
+RGBA texel(const CImage& image, int column, int row)
+{
+    const int channels = imageChannels(image.format);
+    const unsigned char* p = image.pixels + (std::size_t(row) * image.width + column) * channels;
+    auto c = [&](int n) { return p[n] / 255.0f; };
+    switch (channels) {
+    case 1:
+        return {c(0), c(0), c(0), image.format == GL_ALPHA ? c(0) : 1.0f};
+    case 2:
+        return {c(0), c(0), c(0), c(1)};
+    case 3:
+        return {c(0), c(1), c(2), 1.0f};
+    default:
+        return {c(0), c(1), c(2), c(3)};
+    }
+}
+
+} // namespace
+
+NyRing::NyRing()
+{
+    drawCount = 0;
+    nearPass = false;
+    vertexColours.assign(std::size_t(patchSide) * patchSide * 4, 1.0f);
+    noise.initNoise(3, 4321);
+}
+
+NyRing::~NyRing()
+{
+    // The roots ask their owner while they go; the pictures outlive them.
+    for (auto& root : segmentRoots)
+        root.reset();
+    destroyImage(ringImage);
+    destroyImage(ringFineImage);
+    destroyImage(blackImage);
+}
+
+bool NyRing::readRequired(const QDomElement& element, const std::string& ringName, double& inner, double& outer,
+                          double& height)
+{
+    const char* keys[3] = {"RMIN", "RMAX", "HEIGHT"};
+    double* values[3] = {&inner, &outer, &height};
+    for (int n = 0; n < 3; ++n) {
+        const QString key = QString::fromLatin1(keys[n]);
+        bool ok = element.hasAttribute(key);
+        if (ok)
+            *values[n] = element.attribute(key).toDouble(&ok);
+        if (!ok || !std::isfinite(*values[n])) {
+            qWarning("Ring %s skipped: %s is missing or not a number", ringName.c_str(), keys[n]);
+            return false;
+        }
+    }
+    if (!(outer > inner)) {
+        qWarning("Ring %s skipped: RMAX (%f) must be greater than RMIN (%f)", ringName.c_str(), outer, inner);
+        return false;
+    }
+    return true;
+}
+
+void NyRing::readConfig(const QDomElement& element)
+{
+    if (element.hasAttribute(QStringLiteral("NAME")))
+        name = element.attribute(QStringLiteral("NAME")).toStdString();
+    dayDuration = attributeNumber(element, "DAY_DURATION", 0.0);
+
+    double inner = 0.0, outer = 0.0, height = 0.0;
+    valid = readRequired(element, name, inner, outer, height);
+    if (!valid)
+        return;
+    setRingShape(inner, outer, height, attributeNumber(element, "AXIS_ANGLE", 0.0));
+    setPosition(Vector3d(0.0, 0.0, 0.0));
+
+    loadRingTextures(attributeText(element, "RINGTEX"), attributeText(element, "FINETEX"));
+    buildSegmentRoots();
+
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.tagName() != QLatin1String("ASTEROID"))
+            continue;
+        if (std::unique_ptr<NyStaticObject> kind = readSurfaceKind(child))
+            surfaceObjects.push_back(kind.release());
+    }
+
+    centerName = attributeText(element, "CENTER", "none");
+}
+
+void NyRing::setRingShape(double inner, double outer, double height, double axisAngleDegrees)
+{
+    axisAngle = axisAngleDegrees * 0.017453292519943334;
+    innerRadius = inner;
+    outerRadius = outer;
+    boundingRadius = 1.05 * outer;
+
+    shape = RingShape::make(inner, outer, height, patchSize);
+    segmentCount = shape.segmentCount;
+    faceResolution = shape.faceResolution;
+    reliefHeight = height;
+    cellSize = shape.cellSize;
+    reliefLevel = shape.reliefLevel;
+}
+
+void NyRing::loadRingTextures(const std::string& ringPath, const std::string& finePath)
+{
+    destroyImage(ringImage);
+    destroyImage(ringFineImage);
+    destroyImage(blackImage);
+
+    ringImage = new CImage;
+    ringImage->clear();
+    if (ringPath.empty() || !ringImage->load(ringPath, true)) {
+        ringImage->release();
+        ringImage->clear();
+        ringImage->makeFractal(256, 32, GL_RGBA);
+    }
+    ringImage->keepPixels = true;
+    ringImage->upload(5);
+
+    heightfieldWidth = ringImage->width;
+    heightfieldHeight = ringImage->height;
+    const int sizeLog = RingShape::floorLog2(static_cast<std::uint64_t>(std::max(ringImage->height, 0)));
+    heightfieldSize = sizeLog >= 0 ? (1 << sizeLog) : 0;
+    heightfieldLevel = RingShape::floorLog2(patchSize) + RingShape::floorLog2(std::uint64_t(faceResolution)) - sizeLog;
+
+    ringFineImage = new CImage;
+    ringFineImage->clear();
+    if (finePath.empty() || !ringFineImage->load(finePath, true)) {
+        ringFineImage->release();
+        ringFineImage->clear();
+        ringFineImage->makeFractal(256, 256, GL_LUMINANCE);
+    }
+    ringFineImage->keepPixels = true;
+    ringFineImage->upload(4);
+
+    // Without the file the texture stays empty; the reader has said why.
+    blackImage = new CImage;
+    blackImage->clear();
+    blackImage->load("Data/black.bmp", true);
+    blackImage->upload(4);
+}
+
+void NyRing::buildSegmentRoots()
+{
+    const std::int32_t F = faceResolution;
+    const std::int32_t L = RingShape::floorLog2(std::uint64_t(F));
+    for (auto& root : segmentRoots)
+        root.reset();
+    faceAxis1 = Vector3i(F, 0, 0);
+    faceAxis2 = Vector3i(0, F, 0);
+    for (std::int32_t s = 0; s < segmentCount; ++s) {
+        auto root = std::make_unique<NyQuadtree>(s, F / 2, F / 2, L, this);
+        root->ring = this;
+        root->initRoot(Vector3i(0, 0, 0), faceAxis1, faceAxis2);
+        segmentRoots[s] = std::move(root);
+    }
+    faceAxis1 = Vector3i(faceAxis1.x / F, faceAxis1.y / F, faceAxis1.z / F);
+    faceAxis2 = Vector3i(faceAxis2.x / F, faceAxis2.y / F, faceAxis2.z / F);
+}
+
+SurfaceCell NyRing::positionToCell(double x, double y, double z)
+{
+    const RingShape::Place p = shape.locate(x, y, z);
+    SurfaceCell c;
+    c.cell = p.cell;
+    c.face = p.segment;
+    c.altitude = p.distance;
+    return c;
+}
+
+Vector3d NyRing::cellToPosition(std::int32_t i, std::int32_t j, std::int32_t, std::int32_t face, double height)
+{
+    return shape.position(i, j, face, height);
+}
+
+Vector3d NyRing::cellNormal(std::int32_t i, std::int32_t, std::int32_t, std::int32_t face)
+{
+    return shape.normal(i, face);
+}
+
+double NyRing::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double)
+{
+    if (level >= reliefLevel)
+        return 0.0;
+    return noise.noiseAt(i, j, k) * std::min(reliefHeight, std::ldexp(1.0, level));
+}
+
+RGBA NyRing::cellColour(double, std::int32_t i, std::int32_t j, std::int32_t)
+{
+    if (!ringImage || !ringImage->pixels || ringImage->width <= 0 || ringImage->height <= 0
+        || imageChannels(ringImage->format) == 0)
+        return {1.0f, 1.0f, 1.0f, 1.0f};
+    const int W = ringImage->width;
+    const int H = ringImage->height;
+    const double F = faceResolution;
+    const double half = double(faceResolution / 2);
+    // Every segment shows the whole picture: angle along its width, radius along its height.
+    const double u = (i + half) / F * W;
+    const double v = (j + half) / F * H;
+    const double uFloor = std::floor(u);
+    const double vFloor = std::floor(v);
+    const float fu = smoothstep(u - uFloor);
+    const float fv = smoothstep(v - vFloor);
+    auto wrap = [](double n, int size) {
+        const long long m = static_cast<long long>(n) % size;
+        return static_cast<int>(m < 0 ? m + size : m);
+    };
+    const int x0 = wrap(uFloor, W), x1 = wrap(uFloor + 1.0, W);
+    const int y0 = wrap(vFloor, H), y1 = wrap(vFloor + 1.0, H);
+    const RGBA a = texel(*ringImage, x0, y0), b = texel(*ringImage, x1, y0);
+    const RGBA c = texel(*ringImage, x0, y1), d = texel(*ringImage, x1, y1);
+    RGBA out;
+    for (int n = 0; n < 4; ++n) {
+        const float bottom = a[n] + (b[n] - a[n]) * fu;
+        const float top = c[n] + (d[n] - c[n]) * fu;
+        out[n] = bottom + (top - bottom) * fv;
+    }
+    return out;
+}
+
+Vector3d NyRing::observerInRing(const C3DBase* observer) const
+{
+    const C3DBase* common = C3DBase::commonAncestor(observer, this);
+    const Vector3d offset = observer->positionIn(common) - positionIn(common);
+    return inverseRotationIn(common).transformVector(offset);
+}
+
+double NyRing::distanceTo(C3DBase* observer)
+{
+    if (!observer || !valid)
+        return 0.0;
+    const Vector3d p = observerInRing(observer);
+    return shape.locate(p.x, p.y, p.z).distance;
+}
+
+NyRing::SegmentTarget NyRing::segmentTarget(std::int32_t s, std::int32_t segment, const Vector3i& cell,
+                                            std::int32_t level) const
+{
+    const std::int32_t F = faceResolution;
+    const std::int32_t next = (segment + 1) % segmentCount;
+    const std::int32_t previous = (segment + segmentCount - 1) % segmentCount;
+    if (s == segment)
+        return {cell, level};
+    // Seen from a neighbour's grid the observer stands one whole segment
+    // further along the angle, so its edge next to the observer refines too.
+    if (s == next)
+        return {Vector3i(cell.x - F, cell.y, cell.z), level};
+    if (s == previous)
+        return {Vector3i(cell.x + F, cell.y, cell.z), level};
+    return {cell, RingShape::floorLog2(std::uint64_t(F))};
+}
+
+void NyRing::update(C3DCamera* observer)
+{
+    if (!observer || !valid)
+        return;
+    const Vector3d p = observerInRing(observer);
+    const RingShape::Place where = shape.locate(p.x, p.y, p.z);
+    const std::int64_t moved = std::llabs(std::int64_t(where.cell.x) - observerCell.x)
+        + std::llabs(std::int64_t(where.cell.y) - observerCell.y)
+        + std::llabs(std::int64_t(where.cell.z) - observerCell.z);
+    observerCell = where.cell;
+
+    // An observer that crossed more cells since the last frame than a patch of
+    // the wanted level holds keeps the ring as coarse as its movement.
+    targetLevel = lodMin(observer);
+    const int crossed = RingShape::floorLog2(static_cast<std::uint64_t>(moved));
+    levelExcess = crossed - targetLevel;
+    if (levelExcess > 0)
+        targetLevel = std::min(crossed, RingShape::floorLog2(std::uint64_t(faceResolution)));
+
+    for (std::int32_t s = 0; s < segmentCount; ++s) {
+        if (!segmentRoots[s])
+            continue;
+        const SegmentTarget t = segmentTarget(s, where.segment, where.cell, targetLevel);
+        segmentRoots[s]->update(observer, t.cell, t.level);
+    }
+}
+
+void NyRing::draw(C3DCamera* observer)
+{
+    drawCount = 0;
+    if (!observer || !valid)
+        return;
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, black);
+    glMaterialfv(GL_FRONT, GL_EMISSION, black);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+
+    drawSurface(observer);
+    if (nearPass) {
+        // The asteroids float in the band: they are drawn over it.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (!surfaceObjects.empty())
+            drawAsteroids(observer);
+    }
+}
+
+void NyRing::drawSurface(C3DCamera* observer)
+{
+    const bool texturing = texturingOn();
+    glPushMatrix();
+    glLoadMatrixd(modelviewFor(*this, *observer).data());
+    // Both faces of the band show, and its transparent gaps blend.
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    if (observer->isVisible(this)) {
+        for (std::int32_t s = 0; s < segmentCount; ++s) {
+            if (texturing) {
+                bindUnit(0, ringImage);
+                bindUnit(1, ringFineImage);
+                bindUnit(2, ringFineImage);
+                glx::activeTexture(GL_TEXTURE0_ARB);
+            }
+            if (segmentRoots[s] && segmentRoots[s]->ready)
+                segmentRoots[s]->draw(observer);
+            if (texturing)
+                disableUnits();
+        }
+    }
+
+    if (cullingOn())
+        glEnable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void NyRing::drawAsteroids(C3DCamera* observer)
+{
+    const bool texturing = texturingOn();
+    glPushMatrix();
+    glLoadMatrixd(modelviewFor(*this, *observer).data());
+    glDisable(GL_CULL_FACE);
+    if (observer->isVisible(this)) {
+        for (std::int32_t s = 0; s < segmentCount; ++s) {
+            if (texturing) {
+                // Each asteroid binds its own texture; the other units stay empty.
+                for (int unit = 2; unit >= 0; --unit) {
+                    glx::activeTexture(GL_TEXTURE0_ARB + unit);
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                    glEnable(GL_TEXTURE_2D);
+                }
+            }
+            if (segmentRoots[s] && segmentRoots[s]->ready)
+                segmentRoots[s]->drawObjects(observer);
+            if (texturing)
+                disableUnits();
+        }
+    }
+    if (cullingOn())
+        glEnable(GL_CULL_FACE);
+    glPopMatrix();
+}
