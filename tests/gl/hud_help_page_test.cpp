@@ -4,6 +4,7 @@
 #include "app/HeadsUpDisplay.h"
 #include "app/HelpPage.h"
 #include "app/NyGameEngine.h"
+#include "scene/C3DCamera.h"
 #include "common/OffscreenGL.h"
 
 #include <QDomDocument>
@@ -135,6 +136,43 @@ TEST_F(ScreenText, HudLinesInTheBlinkingColourOnlyWhenShown) {
     GLint mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
     EXPECT_EQ(mode, GL_REPLACE);
+}
+
+TEST_F(ScreenText, EngineFrameBuildsTheLinesAndPrintsThemOnlyWhenShown) {
+    engine.player = std::make_unique<C3DObject>();
+    engine.camera = std::make_unique<C3DCamera>();
+    engine.camera->setParent(engine.player.get());
+    engine.player->speed = 3.0;
+    engine.showInfo = false;
+    // A little over a second of frames: the slow lines are due once.
+    for (int i = 0; i < 102; ++i)
+        engine.renderFrame(10);
+    EXPECT_EQ(engine.hud.speed, "Speed  3.000 m/s (0.00 * c)");
+    // 99 passes counted in the first second (the crossing pass belongs to the
+    // next), and the quality has risen one step.
+    EXPECT_EQ(engine.hud.rate, "99.00 FPS, medium Quality (minimum is low Quality), 40.000 km fog view");
+    EXPECT_EQ(engine.hud.sun, " 0.000 nm to Sun, Camera in free space");
+    EXPECT_EQ(engine.hud.triangles, "         0 Triangles,  0 LODmin,  0 lineLOD");
+    const QImage hidden = screen();
+    for (int y = 0; y < hidden.height(); y += 5)
+        for (int x = 0; x < hidden.width(); x += 5)
+            ASSERT_TRUE(near(hidden.pixel(x, y), 0, 0, 0)) << x << "," << y;
+
+    engine.showInfo = true;
+    engine.renderFrame(10);
+    const QImage shown = screen();
+    const QRgb hint = shown.pixel(firstGlyph(16, 10, 140, "P"));
+    EXPECT_EQ(qRed(hint), 255);
+    EXPECT_NEAR(qGreen(hint), 128, 2);
+}
+
+TEST_F(ScreenText, EngineFrameShowsTheHelpPageInsteadOfTheScene) {
+    engine.worldLoaded = true;
+    engine.showHelp = true;
+    engine.paintGL();
+    const QImage image = screen();
+    EXPECT_TRUE(near(image.pixel(400, 330), 179, 230, 255));
+    EXPECT_TRUE(near(image.pixel(firstGlyph(24, 10, 20, "D")), 0, 0, 0));
 }
 
 } // namespace
