@@ -17,6 +17,9 @@ void drawFullScreenPicture(const CImage& picture, int width, int height)
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+    // The quad winds counter-clockwise on screen, against the scene's
+    // clockwise front faces: with culling on it would never show.
+    glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, picture.textureId);
 
