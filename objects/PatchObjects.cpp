@@ -2,6 +2,7 @@
 
 #include "bodies/LODObject.h"
 #include "bodies/NyPlanet.h"
+#include "bodies/NyRing.h"
 #include "objects/NyStaticObject.h"
 #include "objects/Placement.h"
 #include "scene/C3DCamera.h"
@@ -14,30 +15,18 @@
 #include <limits>
 #include <optional>
 
-// Rings are built apart from the planets; until their class is in the tree,
-// patches of ring owners simply carry no asteroids.
-#if __has_include("bodies/NyRing.h")
-#include "bodies/NyRing.h"
-#define VELMORA_HAVE_RING 1
-#endif
-
 namespace {
 
+// What the rules read of a ring owner; nothing for planets.
 std::optional<placement::RingSurface> ringSurfaceOf(const NyQuadtree& patch)
 {
-#ifdef VELMORA_HAVE_RING
-    if (patch.ring) {
-        const NyRing& ring = *patch.ring;
-        placement::RingSurface s;
-        s.innerRadius = ring.innerRadius;
-        s.outerRadius = ring.outerRadius;
-        s.image = ring.ringImage ? &*ring.ringImage : nullptr;
-        return s;
-    }
-#else
-    (void)patch;
-#endif
-    return std::nullopt;
+    if (!patch.ring)
+        return std::nullopt;
+    placement::RingSurface s;
+    s.innerRadius = patch.ring->innerRadius;
+    s.outerRadius = patch.ring->outerRadius;
+    s.image = patch.ring->ringImage;
+    return s;
 }
 
 int gridDistance(const Vector3i& a, const Vector3i& b)
@@ -58,8 +47,6 @@ void placeObjects(NyQuadtree& parent, int quadrant)
     if (!body)
         return;
     const std::optional<placement::RingSurface> ring = ringSurfaceOf(child);
-    if (child.ring && !ring)
-        return;
 
     placement::PatchInput in;
     in.level = child.level;
