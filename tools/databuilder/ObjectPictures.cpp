@@ -204,14 +204,17 @@ Picture makeRockPicture(int width, int height)
         for (int x = 0; x < width; ++x) {
             double v = 0.0, amplitude = 1.0, total = 0.0;
             for (int octave = 0; octave < 5; ++octave) {
-                const int cells = 4 << octave;
+                const int cells = 8 << octave;
                 v += amplitude * valueNoise(double(x) * cells / width, double(y) * cells / width, cells, 40 + octave);
                 total += amplitude;
                 amplitude *= 0.55;
             }
             v /= total;
             const double lichen = valueNoise(double(x) * 12 / width, double(y) * 12 / width, 12, 50);
-            double r = 70 + 110 * v, g = 66 + 104 * v, b = 60 + 92 * v;
+            // Light enough that the rock, tinted by the ground colour and
+            // lit from the side, still reads as stone and not as a hole.
+            const double contrast = std::clamp((v - 0.5) * 1.8 + 0.5, 0.0, 1.0);
+            double r = 135 + 110 * contrast, g = 130 + 104 * contrast, b = 120 + 96 * contrast;
             // A few faint patches of lichen.
             const double patch = std::clamp((lichen - 0.7) / 0.15, 0.0, 1.0);
             r += 6 * patch;
