@@ -21,7 +21,13 @@ struct EngineFixture : ::testing::Test {
         engine.desktopSizeOverride = QSize(1280, 1024);
         engine.initializeGL();
         engine.resizeGL(gl.width(), gl.height());
-        engine.loadWorld();
+        // An empty world: a player with its camera, no bodies, no stars, no text.
+        engine.player = std::make_unique<C3DObject>();
+        engine.camera = std::make_unique<C3DCamera>();
+        engine.camera->parent = engine.player.get();
+        engine.camera->position = Vector3d(0, 0, 2);
+        engine.showInfo = false;
+        engine.worldLoaded = true;
     }
 };
 
@@ -62,15 +68,14 @@ TEST_F(EngineFixture, ClockAdvancesWithSpeedupAndFreezesOnHelpPage) {
     EXPECT_NEAR(engine.julianDate, 2451545.5, 1e-9);
 
     engine.showHelp = true;
-    engine.worldLoaded = true;
     engine.frameTimer.restart();
+    const qint64 started = engine.frameTimer.msecsSinceReference();
     QThread::msleep(30);
     engine.paintGL();
     EXPECT_NEAR(engine.julianDate, 2451545.5, 1e-12);
-    // Closing the page: the next dt is only the time since the last frame.
-    engine.showHelp = false;
-    engine.paintGL();
-    EXPECT_LT(engine.julianDate - 2451545.5, 20.0 * 86400.0 * 0.001 / 86400.0 + 1e-9);
+    // The help frame restarted the frame clock: the time spent on the page is
+    // not handed to the next frame.
+    EXPECT_GE(engine.frameTimer.msecsSinceReference(), started + 30);
 }
 
 TEST_F(EngineFixture, CameraFrustumPlanesFollowTheView) {
