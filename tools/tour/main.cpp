@@ -13,6 +13,9 @@
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "bodies/NyPlanet.h"
+#include "bodies/NyRing.h"
+#include "objects/NyAsteroid.h"
+#include "objects/NyHouse.h"
 #include "scene/C3DCamera.h"
 #include "terrain/NyQuadtree.h"
 #include "tools/tour/OffscreenTarget.h"
@@ -128,12 +131,12 @@ public:
         return milliseconds(Clock::now() - start);
     }
 
-    // The player (and the camera on it) at `position` in the planet's frame,
+    // The player (and the camera on it) at `position` in the body's frame,
     // looking along `forward` with `up` up.
-    void place(NyPlanet* planet, const Vector3d& position, const Vector3d& forward, const Vector3d& up)
+    void place(C3DBase* body, const Vector3d& position, const Vector3d& forward, const Vector3d& up)
     {
         C3DObject& player = *engine.player;
-        player.parent = planet;
+        player.parent = body;
         player.position = position;
         player.orientation = lookRotation(forward, up);
         player.speed = 0.0;
@@ -194,6 +197,38 @@ public:
         }
     }
 
+    // Body-frame positions of the instances of a kind standing on the patches
+    // under the given roots (each drawn vertex of each patch).
+    template <class Kind, std::size_t N>
+    static std::vector<Vector3d> instancesOf(const std::array<std::unique_ptr<NyQuadtree>, N>& roots)
+    {
+        std::vector<Vector3d> out;
+        auto walk = [&](auto&& self, const NyQuadtree& patch) -> void {
+            if (patch.vertexObjects)
+                for (int i = 0; i < 8; ++i)
+                    for (int j = 0; j < 8; ++j)
+                        if (dynamic_cast<const Kind*>(patch.vertexObjects[i * 9 + j]))
+                            out.push_back(patch.positions[i * 9 + j] + patch.localOrigin);
+            for (const auto& child : patch.children)
+                if (child)
+                    self(self, *child);
+        };
+        for (const auto& root : roots)
+            if (root)
+                walk(walk, *root);
+        return out;
+    }
+
+    // Removes every patch below the planet's roots; the next frames rebuild
+    // what they need.
+    static void dropPatches(NyPlanet* planet)
+    {
+        for (const auto& root : planet->faceRoots)
+            if (root)
+                for (auto& child : root->children)
+                    child.reset();
+    }
+
     std::int64_t patchesAlive(const NyPlanet* planet) const
     {
         std::int64_t n = 0;
@@ -225,6 +260,146 @@ ViewResult measure(Tour& tour, NyPlanet* planet, int frames)
     r.triangles = tour.engine.system.drawCount;
     r.patches = tour.patchesAlive(planet);
     return r;
+}
+
+// Close views of the surface objects: plants on green lowland, a town on a
+// settlement of the Earth, rocks on the Moon, asteroids in Saturn's ring. The
+// meadow is also measured without any objects, for the cost of drawing them.
+template <class Save>
+void surfaceObjectViews(Tour& tour, Save save)
+{
+    const Vector3d north(0.0, 1.0, 0.0);
+    auto lookDown = [](const Vector3d& up, const Vector3d& along, double degrees) {
+        const Vector3d tangent = (along - up * along.dot(up)).normalized();
+        const double p = degrees * kPi / 180.0;
+        return (tangent * std::cos(p) - up * std::sin(p)).normalized();
+    };
+    NyPlanet* earth = tour.body("Earth");
+    if (earth) {
+        const Vector3d sun = Tour::sunDirection(earth);
+        // Lowland whose ground colour is green enough for every plant.
+        auto greenLowland = [&](const Vector3d& d) {
+            const double h = Tour::coarseHeight(earth, d);
+            if (!(h > 20.0 && h < 500.0))
+                return false;
+            const Vector3d p = d * earth->radius;
+            const SurfaceCell c = earth->positionToCell(p.x, p.y, p.z);
+            const RGBA colour = earth->cellColour(h, c.cell.x, c.cell.y, c.cell.z);
+            return colour[1] > colour[0] && colour[1] > colour[2];
+        };
+        const Vector3d meadow = Tour::findSpot(sun, greenLowland);
+        tour.place(earth, meadow * (earth->radius + 1000.0), lookDown(meadow, north, 4.0), meadow);
+        tour.settleAbove(earth, meadow, 2.0);
+        save("earth-meadow.jpg", earth);
+        {
+            // The kinds step aside and every patch is rebuilt without them.
+            std::vector<NyStaticObject*> kinds;
+            kinds.swap(earth->surfaceObjects);
+            Tour::dropPatches(earth);
+            save("earth-meadow-bare.jpg", earth);
+            kinds.swap(earth->surfaceObjects);
+            Tour::dropPatches(earth);
+        }
+
+        // Settlements lie where the patch centre's longitude and latitude, in
+        // thousandths of a turn and of a half turn, are both multiples of the
+        // planet's spacing, and houses stand only on flat patches there. Try the
+        // middle of the best-lit lowland settlement cells until one shows a few
+        // houses, then look at them from a little way off.
+        const int k = std::max(1, static_cast<int>(earth->settlementSpacing));
+        std::vector<std::pair<double, Vector3d>> cells;
+        for (int b = k; b < 1000; b += k) {
+            for (int a = 0; a < 1000; a += k) {
+                const double theta = (a + 0.5) / 159.15494309189498 - kPi;
+                const double phi = kPi * (1.0 - (b + 0.5) / 1000.0);
+                const Vector3d d(std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta));
+                const double h = Tour::coarseHeight(earth, d);
+                if (d.dot(sun) > 0.3 && h > 5.0 && h < 600.0)
+                    cells.emplace_back(d.dot(sun), d);
+            }
+        }
+        std::sort(cells.begin(), cells.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+        std::vector<Vector3d> houses;
+        for (std::size_t c = 0; c < cells.size() && c < 40 && houses.size() < 6; ++c) {
+            const Vector3d d = cells[c].second;
+            tour.place(earth, d * (earth->radius + 1000.0), -d, tilt(d, north, kPi / 2));
+            tour.settleAbove(earth, d, 300.0);
+            std::vector<Vector3d> found = Tour::instancesOf<NyHouse>(earth->faceRoots);
+            if (found.size() > houses.size())
+                houses = std::move(found);
+        }
+        if (!houses.empty()) {
+            Vector3d centre;
+            for (const Vector3d& h : houses)
+                centre += h / static_cast<double>(houses.size());
+            const Vector3d up = centre.normalized();
+            const Vector3d away = north.cross(up).normalized();
+            const Vector3d eye = centre + away * 120.0 + up * 40.0;
+            tour.place(earth, eye, (centre - eye).normalized(), up);
+            for (int i = 0; i < 12; ++i)
+                tour.frame();
+        }
+        std::printf("earth-town: %zu houses near the camera\n", houses.size());
+        save("earth-town.jpg", earth);
+    }
+    if (NyPlanet* moon = tour.body("Moon")) {
+        // A few metres above the ground, facing a rock some twenty metres off.
+        const Vector3d s = Tour::sunDirection(moon);
+        const Vector3d up = tilt(s, north, 50.0 * kPi / 180.0);
+        tour.place(moon, up * (moon->radius + 1000.0), lookDown(up, north, 12.0), up);
+        tour.settleAbove(moon, up, 3.0);
+        const Vector3d eye = tour.engine.camera->positionIn(moon);
+        Vector3d target = eye + lookDown(up, north, 12.0) * 20.0;
+        double closest = 1e30;
+        for (const Vector3d& rock : Tour::instancesOf<NyAsteroid>(moon->faceRoots)) {
+            const double off = std::fabs((rock - eye).length() - 20.0);
+            if (off < closest) {
+                closest = off;
+                target = rock;
+            }
+        }
+        tour.place(moon, eye, (target - eye).normalized(), up);
+        for (int i = 0; i < 12; ++i)
+            tour.frame();
+        save("moon-rocks.jpg", moon);
+    }
+    if (auto* ring = dynamic_cast<NyRing*>(tour.engine.system.findBody("Saturn ring"))) {
+        // Two hundred metres over the middle of the band on its sunlit side,
+        // facing an asteroid half a kilometre off.
+        const Vector3d sun = ring->inverseRotationIn(nullptr).transformVector(-ring->worldPosition()).normalized();
+        const Vector3d up(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
+        Vector3d along(sun.x, 0.0, sun.z);
+        along = along.length() > 1e-9 ? along.normalized() : Vector3d(1.0, 0.0, 0.0);
+        const double middle = 0.5 * (ring->innerRadius + ring->outerRadius);
+        // On the side of the planet that faces the sun, looking along the band.
+        const Vector3d spot = along * middle;
+        const Vector3d tangent = up.cross(along).normalized();
+        tour.place(ring, spot + up * 2000.0, (tangent - up * 0.2).normalized(), up);
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 3; ++i)
+                tour.frame();
+            const double above = ring->distanceTo(tour.engine.camera.get());
+            tour.engine.player->position += up * (200.0 - above);
+        }
+        const Vector3d eye = tour.engine.camera->positionIn(ring);
+        Vector3d target = eye + tangent * 500.0;
+        double closest = 1e30;
+        for (const Vector3d& rock : Tour::instancesOf<NyAsteroid>(ring->segmentRoots)) {
+            const Vector3d to = rock - eye;
+            const double off = std::fabs(to.length() - 500.0);
+            if (to.dot(tangent) > 0.0 && off < closest) {
+                closest = off;
+                target = rock;
+            }
+        }
+        tour.place(ring, eye, (target - eye).normalized(), up);
+        for (int i = 0; i < 12; ++i)
+            tour.frame();
+        std::printf("ring-asteroids: %zu asteroids near the camera\n", Tour::instancesOf<NyAsteroid>(ring->segmentRoots).size());
+        // The frame figures count the planet the ring belongs to.
+        if (NyPlanet* saturn = tour.body("Saturn"))
+            save("ring-asteroids.jpg", saturn);
+    }
 }
 
 int runTour(const QString& outDir, int frames)
@@ -359,6 +534,7 @@ int runTour(const QString& outDir, int frames)
         tour.engine.showHelp = false;
         std::printf("%-22s\n", "help.jpg");
     }
+    surfaceObjectViews(tour, save);
     return 0;
 }
 
