@@ -5,6 +5,7 @@
 #include "tools/databuilder/Caustics.h"
 #include "tools/databuilder/JetModel.h"
 #include "tools/databuilder/ObjectPictures.h"
+#include "tools/databuilder/RingPicture.h"
 
 #include <cstdio>
 
@@ -46,6 +47,8 @@ bool buildData(OutputFiles& out) {
     for (const JetSkin& skin : makeJetSkins()) out.put("Models/" + skin.fileName, encodeBmp(skin.picture));
 
     for (const ObjectPicture& object : makeObjectPictures()) out.put(object.fileName, encodeBmp(object.picture));
+
+    out.put("Textures/ring.tga", encodeTga32(makeRingPixels()));
 
     return ok && out.failed == 0;
 }
