@@ -402,6 +402,40 @@ void surfaceObjectViews(Tour& tour, Save save)
     }
 }
 
+// The gas giant's ring from high above its sunlit face, and from just above
+// the band, where its asteroids float around the camera.
+template <class Save>
+void ringViews(Tour& tour, Save save)
+{
+    auto* ring = dynamic_cast<NyRing*>(tour.engine.system.findBody("Saturn ring"));
+    NyPlanet* saturn = tour.body("Saturn");
+    if (!ring || !saturn)
+        return;
+    const Vector3d sun = ring->inverseRotationIn(nullptr).transformVector(-ring->worldPosition()).normalized();
+    const Vector3d lit(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
+    Vector3d along(sun.x, 0.0, sun.z);
+    along = along.length() > 1e-9 ? along.normalized() : Vector3d(1.0, 0.0, 0.0);
+    const Vector3d tangent = lit.cross(along).normalized();
+
+    // Over the sunlit face, a little towards the sun so the planet's day side shows.
+    const Vector3d high = lit * 4.2e8 + along * 1.2e8;
+    tour.place(ring, high, (-high).normalized(), along);
+    for (int i = 0; i < 6; ++i)
+        tour.frame();
+    save("ring-above.jpg", saturn);
+
+    // 1.5 km above the dense band on the sun's side, looking along it towards the planet.
+    const double r = ring->innerRadius + 0.45 * (ring->outerRadius - ring->innerRadius);
+    tour.place(ring, along * r + lit * 3000.0, (tangent - along * 0.6 - lit * 0.08).normalized(), lit);
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 3; ++i)
+            tour.frame();
+        const double above = ring->distanceTo(tour.engine.camera.get());
+        tour.engine.player->position += lit * (1500.0 - above);
+    }
+    save("ring-plane.jpg", saturn);
+}
+
 int runTour(const QString& outDir, int frames)
 {
     OffscreenTarget target(kWidth, kHeight);
@@ -534,6 +568,7 @@ int runTour(const QString& outDir, int frames)
         tour.engine.showHelp = false;
         std::printf("%-22s\n", "help.jpg");
     }
+    ringViews(tour, save);
     surfaceObjectViews(tour, save);
     return 0;
 }
