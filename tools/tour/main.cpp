@@ -262,6 +262,71 @@ ViewResult measure(Tour& tour, NyPlanet* planet, int frames)
     return r;
 }
 
+// Low views into the Earth's terrain areas. The terrain is lit by the sphere's
+// normals, so relief shows in its outlines against the sky and the haze: the
+// camera stays low and looks along the valleys. The clock is turned to the
+// hour at which the sun stands about 20 degrees high to the side of the view,
+// and the haze is thinned to the far end of its range for these views.
+template <class Save>
+void terrainAreaViews(Tour& tour, Save save)
+{
+    NyPlanet* earth = tour.body("Earth");
+    if (!earth)
+        return;
+    struct AreaView {
+        const char* file;
+        double longitude, latitude;   // degrees: where the camera is
+        double above;                 // metres over the ground
+        double heading;               // degrees clockwise from north
+        double pitch;                 // degrees below the horizon
+    };
+    const AreaView views[] = {
+        // Up the valley of the Rhone from above Sion, between the Bernese and
+        // the Pennine Alps.
+        {"alps.jpg", 7.1, 46.2, 800.0, 62.0, 1.0},
+        // Along the main crest by Shishapangma, east towards Everest.
+        {"himalaya.jpg", 85.6, 28.45, 300.0, 100.0, -1.0},
+    };
+    const double startDate = tour.engine.julianDate;
+    const float startFog = tour.engine.fogDistance;
+    tour.engine.fogDistance = 80000.0f;
+    for (const AreaView& v : views) {
+        const double lambda = v.longitude * kPi / 180.0;
+        const double phi = v.latitude * kPi / 180.0;
+        // Longitude 0 lies towards +z, +90 degrees towards +x; +y is north.
+        const Vector3d up(std::cos(phi) * std::sin(lambda), std::sin(phi), std::cos(phi) * std::cos(lambda));
+        const Vector3d east(std::cos(lambda), 0.0, -std::sin(lambda));
+        const Vector3d north(-std::sin(phi) * std::sin(lambda), std::cos(phi), -std::sin(phi) * std::cos(lambda));
+        const double h = v.heading * kPi / 180.0;
+        const double p = v.pitch * kPi / 180.0;
+        const Vector3d level = north * std::cos(h) + east * std::sin(h);
+        const Vector3d forward = (level * std::cos(p) - up * std::sin(p)).normalized();
+
+        double bestDate = startDate;
+        double bestScore = 1e30;
+        for (int step = 0; step < 96; ++step) {
+            tour.engine.julianDate = startDate + step / 96.0;
+            tour.engine.advanceFrame(0);
+            const Vector3d sun = Tour::sunDirection(earth);
+            const double elevation = std::asin(std::clamp(sun.dot(up), -1.0, 1.0)) * 180.0 / kPi;
+            const double alongView = std::fabs(sun.dot(level)) / std::max(1e-9, std::cos(elevation * kPi / 180.0));
+            const double score = std::fabs(elevation - 20.0) + 40.0 * alongView;
+            if (score < bestScore) {
+                bestScore = score;
+                bestDate = tour.engine.julianDate;
+            }
+        }
+        tour.engine.julianDate = bestDate;
+        tour.engine.advanceFrame(0);
+        tour.place(earth, up * (earth->radius + Tour::coarseHeight(earth, up) + v.above), forward, up);
+        tour.settleAbove(earth, up, v.above);
+        save(v.file, earth);
+    }
+    tour.engine.fogDistance = startFog;
+    tour.engine.julianDate = startDate;
+    tour.engine.advanceFrame(0);
+}
+
 // Close views of the surface objects: plants on green lowland, a town on a
 // settlement of the Earth, rocks on the Moon, asteroids in Saturn's ring. The
 // meadow is also measured without any objects, for the cost of drawing them.
@@ -570,6 +635,7 @@ int runTour(const QString& outDir, int frames)
     }
     ringViews(tour, save);
     surfaceObjectViews(tour, save);
+    terrainAreaViews(tour, save);
     return 0;
 }
 
