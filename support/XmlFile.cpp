@@ -1,6 +1,7 @@
 #include "support/XmlFile.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 #include <QtGlobal>
 
 bool XmlFile::openXml(const QString& path)
@@ -10,13 +11,19 @@ bool XmlFile::openXml(const QString& path)
         qWarning("Could not open file %s", qPrintable(path));
         return false;
     }
-    // Parse into a fresh document: a broken file must not wipe the one we had.
+    // Check the file before building a document from it: a broken file must not
+    // wipe the one we had, and Qt's DOM builder, once it has failed half-way,
+    // can leave other documents' nodes unusable.
+    const QByteArray content = file.readAll();
+    file.close();
+    QXmlStreamReader check(content);
+    while (!check.atEnd())
+        check.readNext();
     QDomDocument parsed;
-    if (!parsed.setContent(&file)) {
+    if (check.hasError() || !parsed.setContent(content)) {
         qWarning("Could not parse file %s", qPrintable(path));
         return false;
     }
-    file.close();
     document = parsed;
     root = document.documentElement();
     return true;

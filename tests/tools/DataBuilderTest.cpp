@@ -73,7 +73,8 @@ TEST_F(BuiltData, SecondRunChangesNothingAndAnotherRunGivesTheSameBytes) {
     ASSERT_EQ(firstRun.find("EXIT STATUS"), std::string::npos) << firstRun;
     const auto before = snapshot(root);
     std::vector<std::string> expected = {"font.bmp", "black.bmp", "Models/jet.ms3d", "Models/jet_hull.bmp",
-                                         "Models/jet_envmap.bmp", "Models/jet_glass.bmp"};
+                                         "Models/jet_envmap.bmp", "Models/jet_glass.bmp",
+                                         "Textures/ring.tga"};
     char name[32];
     for (int k = 0; k < 16; ++k) expected.push_back((std::snprintf(name, sizeof name, "blend/blend%02d.bmp", k), name));
     for (int k = 0; k < 32; ++k) expected.push_back((std::snprintf(name, sizeof name, "Water/caust%02d.bw", k), name));
