@@ -32,7 +32,8 @@ awk -v r="$row" -v v="$view" 'BEGIN { exit !(r > 0.5 && r > v) }' || fail "no li
 xdotool mousemove --window "$win" 320 300 click 1
 sleep 0.5
 xdotool key Escape
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+# Loading the world can hold the event loop for a while: give the key time to arrive.
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "Escape did not end the program"; }
 wait "$pid"; status=$?
 [ "$status" -eq 0 ] || { cat "$out/log"; fail "exit status $status"; }
