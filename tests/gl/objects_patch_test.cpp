@@ -2,6 +2,7 @@
 // matrix and colour, at which grid distance, and what the frustum keeps out.
 // A recording kind stands in for the real ones.
 #include "bodies/LODObject.h"
+#include "bodies/NyRing.h"
 #include "common/OffscreenGL.h"
 #include "objects/NyStaticObject.h"
 #include "objects/PatchObjects.h"
@@ -142,6 +143,33 @@ TEST_F(PatchWalk, InstancesOutsideTheFrustumAreSkipped)
     EXPECT_EQ(kind.drawn[0].position.z, -5.0);
     EXPECT_EQ(kind.drawn[1].position.z, 0.5);
     EXPECT_EQ(body.drawCount, 14);
+}
+
+TEST(PatchWalkRing, RingInstancesFloatAtTheirHeight)
+{
+    // Ring patches lie flat in the ring plane; an asteroid is lifted by the
+    // relief height of its vertex.
+    OffscreenGL gl{16, 16};
+    ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
+    gl.makeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    NyRing ring;
+    RecordingKind kind;
+    C3DCamera camera;
+    NyQuadtree patch(0, 0, 0, 12, &ring);
+    patch.ring = &ring;
+    patch.vertexObjects = std::make_unique<NyStaticObject*[]>(81);
+    patch.vertexObjectValues = std::make_unique<std::int32_t[]>(81);
+    patch.cells[0] = Vector3i(5, 7, 0);
+    patch.positions[12] = Vector3d(30.0, 0.0, -40.0);
+    patch.heights[12] = 250.0;
+    patch.vertexObjects[12] = &kind;
+    drawPatchObjects(patch, &camera);
+    ASSERT_EQ(kind.drawn.size(), 1u);
+    EXPECT_EQ(kind.drawn[0].position, Vector3d(30.0, 250.0, -40.0));
+    EXPECT_NEAR(kind.drawn[0].modelview[13], 250.0, 1e-3);
+    EXPECT_EQ(kind.drawn[0].parent, &ring);
 }
 
 TEST_F(PatchWalk, PatchWithoutOccupancyDrawsNothing)
