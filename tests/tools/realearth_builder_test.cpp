@@ -307,12 +307,14 @@ TEST_F(BuiltRealEarth, AreasLieWhereTheirNamesSay) {
         double tolerance;                 // degrees, on the bounds
         double peakLongitude, peakLatitude;
         double peakLowest, peakHighest;   // metres
+        double floor;                     // every sample lies above this
     };
     const Expected expected[] = {
-        {"Alps", 5.0, 16.0, 43.5, 48.5, 0.001, 6.87, 45.83, 3000.0, 4800.0},                 // Mont Blanc
-        {"Himalaya", 78.0, 94.0, 26.0, 36.0, 0.02, 86.93, 27.99, 6000.0, 8900.0},            // Everest
+        {"Alps", 5.0, 16.0, 43.5, 48.5, 0.001, 6.87, 45.83, 3000.0, 4800.0, -3000.0},        // Mont Blanc
+        // All inland: no ground may sink to the sea, not even at the foot of the range.
+        {"Himalaya", 78.0, 94.0, 26.0, 36.0, 0.02, 86.93, 27.99, 6000.0, 8900.0, 0.0},       // Everest
         // UTM corners as PROJ converts them (cs2cs, Clarke 1866, zone 5).
-        {"Hawaii", -156.7911, -154.5410, 18.6842, 21.1555, 0.001, -155.5, 19.6, 2000.0, 4300.0},  // Mauna Loa
+        {"Hawaii", -156.7911, -154.5410, 18.6842, 21.1555, 0.001, -155.5, 19.6, 2000.0, 4300.0, -7000.0},  // Mauna Loa
     };
     ASSERT_EQ(terrainCuts().size(), std::size(expected));
     CImage height;
@@ -357,6 +359,7 @@ TEST_F(BuiltRealEarth, AreasLieWhereTheirNamesSay) {
         EXPECT_NEAR(peakLatitude, e.peakLatitude, 1.0);
         EXPECT_GE(area.sample(bestColumn, bestRow), e.peakLowest);
         EXPECT_LE(area.sample(bestColumn, bestRow), e.peakHighest);
+        EXPECT_GT(area.minHeight, e.floor);
 
         // Across the area, on average within a few steps of the picture: an
         // area shifted by a fraction of its size would differ by far more in

@@ -24,7 +24,7 @@ constexpr int kReliefRows = 2161;
 constexpr double kReliefSpacing = 1.0 / 12.0;
 
 // Bump when the recipe changes, so old stamps no longer match.
-constexpr const char* kStampHeader = "velmora real Earth, recipe 1";
+constexpr const char* kStampHeader = "velmora real Earth, recipe 2";
 constexpr const char* kStampFile = ".stamp-realearth";
 
 QString number(double value) { return QString::number(value, 'f', 10); }
@@ -72,13 +72,15 @@ bool runTool(const QString& program, const QStringList& arguments, std::string* 
     return true;
 }
 
-// gdalwarp: the cut's grid, resampled from the relief. Cubic interpolation
-// keeps the relief's own values at its samples and smooths between them, so
-// the 9 km grid of ETOPO5 does not show through the finer grid of the area.
+// gdalwarp: the cut's grid, resampled from the relief. A cubic B-spline
+// smooths between the relief's samples, so the 9 km grid of ETOPO5 does not
+// show through the finer grid of the area; unlike interpolating cubics it
+// never undershoots, which at the foot of a steep range would sink plains
+// below sea level and flood them.
 QStringList cutWarpArguments(const TerrainCut& cut, const QString& source, const QString& target) {
     // gdalwarp takes the outer edges of the grid: half a spacing beyond the samples.
     const double h = cut.spacing / 2.0;
-    QStringList arguments{"-q", "-overwrite", "-of", "GTiff", "-r", "cubic", "-ot",
+    QStringList arguments{"-q", "-overwrite", "-of", "GTiff", "-r", "cubicspline", "-ot",
                           cut.format == TerrainCut::Format::Bt ? "Float32" : "Int16"};
     if (cut.utmZone != 0)
         // The relief's coordinates are taken on the same ellipsoid the engine
