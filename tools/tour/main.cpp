@@ -283,7 +283,7 @@ void terrainAreaViews(Tour& tour, Save save)
     const AreaView views[] = {
         // Up the valley of the Rhone from above Sion, between the Bernese and
         // the Pennine Alps.
-        {"alps.jpg", 7.1, 46.2, 800.0, 62.0, 1.0},
+        {"alps.jpg", 7.2, 46.25, 400.0, 60.0, -1.0},
         // Along the main crest by Shishapangma, east towards Everest.
         {"himalaya.jpg", 85.6, 28.45, 300.0, 100.0, -1.0},
     };
