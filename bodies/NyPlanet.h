@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class CImage;
+struct CImage;
 class NyQuadtree;
 class QDomElement;
 class TerrainArea;
