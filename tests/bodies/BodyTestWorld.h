@@ -6,7 +6,7 @@
 //
 // Also a small writer of single-channel SGI pictures, for caustic fixtures.
 #include "bodies/NyPlanet.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The model's three passes drawn offscreen: which mesh lands in which pass,
 // skins the right way up, glass blended over what lies behind, nothing drawn
 // while the lists compile, and the GL state handed back as it was found.
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "objects/MilkshapeModel.h"
 #include "objects/Ms3dWriter.h"
 #include "scene/C3DCamera.h"

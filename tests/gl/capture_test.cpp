@@ -1,7 +1,7 @@
 // F2: numbered JPEG files of the last drawn frame in the working directory.
 #include "app/NyGameEngine.h"
 #include "common/MessageCapture.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The engine's frame run offscreen: an empty scene must draw (black) without
 // touching anything that does not exist yet, and the help page freezes the clock.
 #include "app/NyGameEngine.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "scene/C3DCamera.h"
 
 #include <QThread>

@@ -1,6 +1,6 @@
 // Text on the 800 x 600 virtual screen lands at the same relative place, with
 // the same relative size, whatever the viewport.
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "common/TestPaths.h"
 #include "support/GLFont.h"
 

@@ -5,7 +5,7 @@
 #include "app/HelpPage.h"
 #include "app/NyGameEngine.h"
 #include "scene/C3DCamera.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 
 #include <QDomDocument>
 #include <QImage>

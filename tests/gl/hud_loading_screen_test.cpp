@@ -4,7 +4,7 @@
 #include "app/NyGameEngine.h"
 #include "bodies/LoadingScreen.h"
 #include "common/MessageCapture.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "support/CImage.h"
 
 #include <QDomDocument>

@@ -1,7 +1,7 @@
 // Pictures turned into textures in a real context: the parameters of each upload mode, the
 // levels of the fading chain as OpenGL holds them, ownership of pixels and texture names, and
 // the multitexture entry points.
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "support/CImage.h"
 #include "support/GLExtensions.h"
 #include "support/TextureFiles.h"

@@ -3,7 +3,7 @@
 // cut their keyed background away and take the ground colour when asked, rocks
 // build one list per detail depth. The first draw of each list only compiles it.
 #include "common/MessageCapture.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "objects/NyAsteroid.h"
 #include "objects/NyHouse.h"
 #include "objects/NyPlant.h"

@@ -3,7 +3,7 @@
 // A recording kind stands in for the real ones.
 #include "bodies/LODObject.h"
 #include "bodies/NyRing.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "objects/NyStaticObject.h"
 #include "objects/PatchObjects.h"
 #include "objects/Placement.h"

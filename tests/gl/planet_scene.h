@@ -4,7 +4,7 @@
 // range. The engine object supplies the settings, projection and lights.
 #include "app/NyGameEngine.h"
 #include "bodies/NyPlanet.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "scene/C3DCamera.h"
 #include "terrain/NyQuadtree.h"
 

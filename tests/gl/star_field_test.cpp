@@ -2,7 +2,7 @@
 // the same picture wherever the camera is, a different one when it turns, and
 // never hidden by depth already in the buffer.
 #include "app/NyGameEngine.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "scene/C3DCamera.h"
 #include "system/Starfield.h"
 

@@ -1,7 +1,7 @@
 // Building the scene from the three configuration files, with every fallback.
 #include "app/NyGameEngine.h"
 #include "common/MessageCapture.h"
-#include "common/OffscreenGL.h"
+#include "app/OffscreenGL.h"
 #include "common/TestPaths.h"
 #include "scene/C3DCamera.h"
 #include "system/Starfield.h"

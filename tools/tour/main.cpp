@@ -18,7 +18,7 @@
 #include "objects/NyHouse.h"
 #include "scene/C3DCamera.h"
 #include "terrain/NyQuadtree.h"
-#include "tools/tour/OffscreenTarget.h"
+#include "app/OffscreenGL.h"
 
 #include <QApplication>
 #include <QDir>
@@ -503,7 +503,7 @@ void ringViews(Tour& tour, Save save)
 
 int runTour(const QString& outDir, int frames)
 {
-    OffscreenTarget target(kWidth, kHeight);
+    OffscreenGL target(kWidth, kHeight);
     if (!target.valid()) {
         std::fprintf(stderr, "velmora-tour: no offscreen OpenGL context\n");
         return 1;
@@ -603,6 +603,19 @@ int runTour(const QString& outDir, int frames)
         tour.place(earth, sea * (R - 5.0), lookDown(sea, coastward, -5.0), sea);
         save("earth-underwater.jpg", earth);
     }
+    // Inside the atmosphere: at night the stars show above the horizon, by day
+    // the sky hides them.
+    {
+        const Vector3d up = tilt(-sun, north, 20.0 * kPi / 180.0);
+        tour.place(earth, up * (R + 3000.0), lookDown(up, north, -15.0), up);
+        tour.settleAbove(earth, up, 3000.0);
+        save("earth-night.jpg", earth);
+    }
+    {
+        tour.place(earth, land * (R + 2000.0), lookDown(land, north, -20.0), land);
+        tour.settleAbove(earth, land, 2000.0);
+        save("earth-day-sky.jpg", earth);
+    }
     for (const char* name : {"Moon", "Mars"}) {
         NyPlanet* planet = tour.body(name);
         if (!planet)
@@ -671,7 +684,7 @@ void benchStartup()
 
 int runBench(int frames)
 {
-    OffscreenTarget target(kWidth, kHeight);
+    OffscreenGL target(kWidth, kHeight);
     if (!target.valid()) {
         std::fprintf(stderr, "velmora-tour: no offscreen OpenGL context\n");
         return 1;

@@ -1,13 +1,13 @@
-#include "tools/tour/OffscreenTarget.h"
+#include "app/OffscreenGL.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
+
 #include <GL/gl.h>
 
-OffscreenTarget::OffscreenTarget(int width, int height)
-{
+OffscreenGL::OffscreenGL(int width, int height) : w(width), h(height) {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(2, 1);
@@ -17,13 +17,15 @@ OffscreenTarget::OffscreenTarget(int width, int height)
     surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(format);
     surface->create();
+
     context = std::make_unique<QOpenGLContext>();
     context->setFormat(format);
     if (!context->create() || !context->makeCurrent(surface.get()))
         return;
+
     QOpenGLFramebufferObjectFormat fboFormat;
     fboFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, fboFormat);
+    fbo = std::make_unique<QOpenGLFramebufferObject>(w, h, fboFormat);
     if (!fbo->isValid()) {
         fbo.reset();
         return;
@@ -31,8 +33,7 @@ OffscreenTarget::OffscreenTarget(int width, int height)
     fbo->bind();
 }
 
-OffscreenTarget::~OffscreenTarget()
-{
+OffscreenGL::~OffscreenGL() {
     if (context && surface)
         context->makeCurrent(surface.get());
     fbo.reset();
@@ -40,13 +41,19 @@ OffscreenTarget::~OffscreenTarget()
         context->doneCurrent();
 }
 
-QImage OffscreenTarget::grab()
-{
+void OffscreenGL::makeCurrent() {
+    context->makeCurrent(surface.get());
+    if (fbo)
+        fbo->bind();
+}
+
+QImage OffscreenGL::grab() {
+    makeCurrent();
     // The frame leaves arbitrary alpha behind (the fog shell writes it); read
     // the colour channels alone so nothing treats them as premultiplied.
-    QImage image(fbo->width(), fbo->height(), QImage::Format_RGB888);
+    QImage image(w, h, QImage::Format_RGB888);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int y = 0; y < image.height(); ++y)
-        glReadPixels(0, image.height() - 1 - y, image.width(), 1, GL_RGB, GL_UNSIGNED_BYTE, image.scanLine(y));
+    for (int y = 0; y < h; ++y)
+        glReadPixels(0, h - 1 - y, w, 1, GL_RGB, GL_UNSIGNED_BYTE, image.scanLine(y));
     return image;
 }

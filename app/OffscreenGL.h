@@ -1,7 +1,8 @@
 #pragma once
 // An OpenGL compatibility context on an offscreen surface with a framebuffer
-// object to draw into, for tests that render and read pixels back. Needs a
-// QGuiApplication (the GL test main creates one) and an X server or EGL.
+// object to draw into: the engine's frame runs in it without a window, so the
+// tour tool and the tests render exact frames and read the pixels back. Needs a
+// QGuiApplication and an X server (or EGL).
 #include <QImage>
 #include <memory>
 
@@ -18,7 +19,7 @@ public:
 
     bool valid() const { return fbo != nullptr; }
     void makeCurrent();
-    QImage grab();             // the framebuffer object's pixels, top row first
+    QImage grab();             // the colour pixels (no alpha), top row first
     int width() const { return w; }
     int height() const { return h; }
 
