@@ -553,9 +553,16 @@ int runTour(const QString& outDir, int frames)
         save("earth-orbit.jpg", earth);
     }
     // Lowland, so the low views see past the nearest hill.
+    // With a colour map the relief alone can mislead (fine relief lifts sea
+    // floor): the ground must also look like land, greener than it is blue.
     const Vector3d land = Tour::findSpot(sun, [&](const Vector3d& d) {
         const double h = Tour::coarseHeight(earth, d);
-        return h > 150.0 && h < 700.0;
+        if (h <= 150.0 || h >= 700.0)
+            return false;
+        const Vector3d p = d * earth->radius;
+        const SurfaceCell c = earth->positionToCell(p.x, p.y, p.z);
+        const RGBA colour = earth->cellColour(h, c.cell.x, c.cell.y, c.cell.z);
+        return colour[1] > colour[2];
     });
     {
         tour.place(earth, land * (R + 10000.0), lookDown(land, north, 8.0), land);
