@@ -28,31 +28,6 @@ namespace {
 // leak the earlier set.
 bool causticsLoaded = false;
 
-void destroyImage(CImage*& image)
-{
-    if (!image)
-        return;
-    image->release();
-    delete image;
-    image = nullptr;
-}
-
-double attributeNumber(const QDomElement& element, const char* key, double fallback)
-{
-    const QString name = QString::fromLatin1(key);
-    if (!element.hasAttribute(name))
-        return fallback;
-    return element.attribute(name).toDouble();
-}
-
-std::string attributeText(const QDomElement& element, const char* key, const std::string& fallback = {})
-{
-    const QString name = QString::fromLatin1(key);
-    if (!element.hasAttribute(name))
-        return fallback;
-    return element.attribute(name).toStdString();
-}
-
 void readColourInto(const QDomElement& element, std::array<float, 3>& colour)
 {
     double red = colour[0], green = colour[1], blue = colour[2];
@@ -220,14 +195,14 @@ void NyPlanet::readSky(const QDomElement& element)
     const QDomElement dusk = element.firstChildElement(QStringLiteral("COLOR_ME"));
     if (!dusk.isNull())
         readColourInto(dusk, duskColour);
-    atmosphereRange = static_cast<float>(attributeNumber(element, "ATM_RANGE", 10000.0));
+    atmosphereRange = static_cast<float>(XmlFile::number(element, "ATM_RANGE", 10000.0));
     hasAtmosphere = true;
     boundingRadius += atmosphereRange;
 }
 
 bool NyPlanet::readHeightfieldComplete(const QDomElement& element)
 {
-    return attributeText(element, "HFISCOMPLETE") != "false";
+    return XmlFile::text(element, "HFISCOMPLETE") != "false";
 }
 
 void NyPlanet::readConfig(const QDomElement& element)
@@ -240,29 +215,29 @@ void NyPlanet::readConfig(const QDomElement& element)
     std::int32_t kind = type;
     if (element.hasAttribute(QStringLiteral("TYPE")))
         kindFromWord(element.attribute(QStringLiteral("TYPE")), kind);
-    const double radiusRead = attributeNumber(element, "RADIUS", radius);
-    const double heightRead = attributeNumber(element, "HEIGHT", radiusRead * 0.001);
-    const double axisRead = attributeNumber(element, "AXIS_ANGLE", 0.0);
+    const double radiusRead = XmlFile::number(element, "RADIUS", radius);
+    const double heightRead = XmlFile::number(element, "HEIGHT", radiusRead * 0.001);
+    const double axisRead = XmlFile::number(element, "AXIS_ANGLE", 0.0);
     setShape(kind, radiusRead, heightRead, axisRead);
 
     // 3. Orbit and spin. A default is drawn only for a missing key, in this
     // order, so the same file always gives the same defaults.
     orbitRadius = element.hasAttribute(QStringLiteral("ORBIT"))
-                      ? attributeNumber(element, "ORBIT", 0.0)
+                      ? XmlFile::number(element, "ORBIT", 0.0)
                       : (random15() % 200 + 100) * 1e9;
     yearDuration = element.hasAttribute(QStringLiteral("YEAR_DURATION"))
-                       ? attributeNumber(element, "YEAR_DURATION", 0.0)
+                       ? XmlFile::number(element, "YEAR_DURATION", 0.0)
                        : random15() % 1000 + 100;
     dayDuration = element.hasAttribute(QStringLiteral("DAY_DURATION"))
-                      ? attributeNumber(element, "DAY_DURATION", 0.0)
+                      ? XmlFile::number(element, "DAY_DURATION", 0.0)
                       : random15() % 20 + 10;
 
     // 4. Detail textures.
-    loadFineTextures(attributeText(element, "FINETEX1"), attributeText(element, "FINETEX2"),
-                     attributeText(element, "FINETEX3"));
+    loadFineTextures(XmlFile::text(element, "FINETEX1"), XmlFile::text(element, "FINETEX2"),
+                     XmlFile::text(element, "FINETEX3"));
 
     // 5. The body this one orbits.
-    centerName = attributeText(element, "CENTER", "none");
+    centerName = XmlFile::text(element, "CENTER", "none");
 
     // 6. Children in document order.
     for (QDomElement child = element.firstChildElement(); !child.isNull();
@@ -306,7 +281,7 @@ void NyPlanet::readConfig(const QDomElement& element)
         destroyImage(colourImage);
         auto* image = new CImage;
         image->clear();
-        if (image->load(attributeText(element, "TEXTURE"), false)) {
+        if (image->load(XmlFile::text(element, "TEXTURE"), false)) {
             image->keepPixels = true;
             image->upload(1);
             colourImage = image;
@@ -320,7 +295,7 @@ void NyPlanet::readConfig(const QDomElement& element)
     showLoadingMessage("Please wait! Initializing planet: " + name + " ...", colourImage);
 
     // 10. Heights, faces and roots.
-    const std::string heightImage = attributeText(element, "HEIGHTFIELD");
+    const std::string heightImage = XmlFile::text(element, "HEIGHTFIELD");
     buildSurface(heightImage, readHeightfieldComplete(element), 256);
 
     // 11. The sea needs the surface it lies on.

@@ -5,6 +5,7 @@
 #include "objects/NyStaticObject.h"
 #include "objects/SurfaceKindReader.h"
 #include "scene/C3DCamera.h"
+#include "support/XmlFile.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
 #include "support/GLExtensions.h"
@@ -21,31 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-void destroyImage(CImage*& image)
-{
-    if (!image)
-        return;
-    image->release();
-    delete image;
-    image = nullptr;
-}
-
-double attributeNumber(const QDomElement& element, const char* key, double fallback)
-{
-    const QString name = QString::fromLatin1(key);
-    if (!element.hasAttribute(name))
-        return fallback;
-    return element.attribute(name).toDouble();
-}
-
-std::string attributeText(const QDomElement& element, const char* key, const std::string& fallback = {})
-{
-    const QString name = QString::fromLatin1(key);
-    if (!element.hasAttribute(name))
-        return fallback;
-    return element.attribute(name).toStdString();
-}
 
 // The engine's switches, with a fresh engine's values when there is none.
 bool texturingOn()
@@ -143,16 +119,16 @@ void NyRing::readConfig(const QDomElement& element)
 {
     if (element.hasAttribute(QStringLiteral("NAME")))
         name = element.attribute(QStringLiteral("NAME")).toStdString();
-    dayDuration = attributeNumber(element, "DAY_DURATION", 0.0);
+    dayDuration = XmlFile::number(element, "DAY_DURATION", 0.0);
 
     double inner = 0.0, outer = 0.0, height = 0.0;
     valid = readRequired(element, name, inner, outer, height);
     if (!valid)
         return;
-    setRingShape(inner, outer, height, attributeNumber(element, "AXIS_ANGLE", 0.0));
+    setRingShape(inner, outer, height, XmlFile::number(element, "AXIS_ANGLE", 0.0));
     setPosition(Vector3d(0.0, 0.0, 0.0));
 
-    loadRingTextures(attributeText(element, "RINGTEX"), attributeText(element, "FINETEX"));
+    loadRingTextures(XmlFile::text(element, "RINGTEX"), XmlFile::text(element, "FINETEX"));
     buildSegmentRoots();
 
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
@@ -162,7 +138,7 @@ void NyRing::readConfig(const QDomElement& element)
             surfaceObjects.push_back(kind.release());
     }
 
-    centerName = attributeText(element, "CENTER", "none");
+    centerName = XmlFile::text(element, "CENTER", "none");
 }
 
 void NyRing::setRingShape(double inner, double outer, double height, double axisAngleDegrees)

@@ -627,3 +627,11 @@ void CImage::upload(int mode) {
         pixels = nullptr;
     }
 }
+
+void destroyImage(CImage*& image) {
+    if (!image)
+        return;
+    image->release();
+    delete image;
+    image = nullptr;
+}

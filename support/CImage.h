@@ -70,6 +70,10 @@ private:
     bool takeQtImage(const QImage& image, bool colourKey, bool glass);
 };
 
+// Frees a picture made with new: its pixels, its texture and the record. Null is fine.
+void destroyImage(CImage*& image);
+
+
 // Channels per pixel of an OpenGL pixel format of the table above; 0 for any other format.
 int imageChannels(GLenum format);
 

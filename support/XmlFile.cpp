@@ -64,3 +64,19 @@ void XmlFile::readColour(const QDomElement& element, double& red, double& green,
             *channels[i] = element.attribute(name).toDouble();
     }
 }
+
+double XmlFile::number(const QDomElement& element, const char* key, double fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!element.hasAttribute(name))
+        return fallback;
+    return element.attribute(name).toDouble();
+}
+
+std::string XmlFile::text(const QDomElement& element, const char* key, const std::string& fallback)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!element.hasAttribute(name))
+        return fallback;
+    return element.attribute(name).toStdString();
+}

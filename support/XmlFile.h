@@ -10,6 +10,8 @@
 #include <QDomNode>
 #include <QString>
 
+#include <string>
+
 class XmlFile {
 public:
     // Reads and parses the file. On failure warns "Could not open file %s" or
@@ -25,6 +27,11 @@ public:
     // present; missing attributes keep the caller's defaults. A value that is not
     // a number reads as 0. A null element changes nothing.
     static void readColour(const QDomElement& element, double& red, double& green, double& blue);
+
+    // An attribute as a number or as text; `fallback` when the attribute is
+    // missing. A number that does not parse reads as 0.
+    static double number(const QDomElement& element, const char* key, double fallback);
+    static std::string text(const QDomElement& element, const char* key, const std::string& fallback = {});
 
     QDomDocument document;
     QDomElement root;
