@@ -2,11 +2,9 @@
 // new patch, so they bound how fast the ground refines on the way down.
 #include "bodies/NyPlanet.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchContext.h"
 
-#include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,33 +13,12 @@
 
 namespace {
 
-// A planet makes its textures while it is built, so it needs an OpenGL
-// context even though the queries measured here never draw.
-bool makeContextCurrent()
-{
-    static bool current = [] {
-        if (!QCoreApplication::instance()) {
-            if (!std::getenv("DISPLAY"))
-                setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            static int argc = 1;
-            static char name[] = "velmora_bench";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        static QOffscreenSurface surface;
-        surface.create();
-        static QOpenGLContext context;
-        return context.create() && context.makeCurrent(&surface);
-    }();
-    return current;
-}
-
 // An Earth-sized planet without pictures: procedural relief and the colour
 // table. Built in the source tree, where the first planet finds its caustics.
 NyPlanet* earth()
 {
     static std::unique_ptr<NyPlanet> planet = []() -> std::unique_ptr<NyPlanet> {
-        if (!makeContextCurrent())
+        if (!benchContextCurrent())
             return nullptr;
         std::filesystem::current_path(VELMORA_SOURCE_DIR);
         auto p = std::make_unique<NyPlanet>();

@@ -6,11 +6,9 @@
 #include "terrain/CubeImageTexels.h"
 #include "terrain/NyQuadtree.h"
 
-#include <benchmark/benchmark.h>
+#include "BenchContext.h"
 
-#include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,31 +17,11 @@
 
 namespace {
 
-// A planet makes textures while it is built, so it needs a context.
-bool terrainContext()
-{
-    static bool current = [] {
-        if (!QCoreApplication::instance()) {
-            if (!std::getenv("DISPLAY"))
-                setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            static int argc = 1;
-            static char name[] = "velmora_bench";
-            static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
-        }
-        static QOffscreenSurface surface;
-        surface.create();
-        static QOpenGLContext context;
-        return context.create() && context.makeCurrent(&surface);
-    }();
-    return current;
-}
-
 // The demo Earth's shape with the procedural relief and a sea, its surface built.
 NyPlanet* benchEarth()
 {
     static std::unique_ptr<NyPlanet> planet = []() -> std::unique_ptr<NyPlanet> {
-        if (!terrainContext())
+        if (!benchContextCurrent())
             return nullptr;
         std::filesystem::current_path(VELMORA_SOURCE_DIR);
         auto p = std::make_unique<NyPlanet>();

@@ -1,0 +1,28 @@
+#pragma once
+// Kernels that build bodies need a current OpenGL context (a planet makes its
+// textures while it is built), even though the measured code never draws.
+// Made once per process: offscreen platform without a display.
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+#include <cstdlib>
+
+inline bool benchContextCurrent()
+{
+    static bool current = [] {
+        if (!QCoreApplication::instance()) {
+            if (!std::getenv("DISPLAY"))
+                setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            static int argc = 1;
+            static char name[] = "velmora_bench";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        static QOffscreenSurface surface;
+        surface.create();
+        static QOpenGLContext context;
+        return context.create() && context.makeCurrent(&surface);
+    }();
+    return current;
+}
