@@ -1,7 +1,7 @@
 #pragma once
 // Kernels that build bodies need a current OpenGL context (a planet makes its
 // textures while it is built), even though the measured code never draws.
-// Made once per process: offscreen platform without a display.
+// Made once per process (offscreen platform without a display) and kept.
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -19,10 +19,12 @@ inline bool benchContextCurrent()
             static char* argv[] = {name, nullptr};
             new QGuiApplication(argc, argv);
         }
-        static QOffscreenSurface surface;
-        surface.create();
-        static QOpenGLContext context;
-        return context.create() && context.makeCurrent(&surface);
+        // Never destroyed: Qt's per-thread state is gone by the time exit
+        // handlers would run a context's destructor.
+        auto* surface = new QOffscreenSurface;
+        surface->create();
+        auto* context = new QOpenGLContext;
+        return context->create() && context->makeCurrent(surface);
     }();
     return current;
 }

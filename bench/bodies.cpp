@@ -17,7 +17,8 @@ namespace {
 // table. Built in the source tree, where the first planet finds its caustics.
 NyPlanet* earth()
 {
-    static std::unique_ptr<NyPlanet> planet = []() -> std::unique_ptr<NyPlanet> {
+    // Kept for the whole process: nothing GL may run in the exit handlers.
+    static NyPlanet* planet = []() -> std::unique_ptr<NyPlanet> {
         if (!benchContextCurrent())
             return nullptr;
         std::filesystem::current_path(VELMORA_SOURCE_DIR);
@@ -25,8 +26,8 @@ NyPlanet* earth()
         p->setShape(NyPlanet::Earth, 6370000.0, 8000.0, 0.0);
         p->hasWater = true;
         return p;
-    }();
-    return planet.get();
+    }().release();
+    return planet;
 }
 
 void BM_CellHeightProcedural(benchmark::State& state)

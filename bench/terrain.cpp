@@ -20,7 +20,8 @@ namespace {
 // The demo Earth's shape with the procedural relief and a sea, its surface built.
 NyPlanet* benchEarth()
 {
-    static std::unique_ptr<NyPlanet> planet = []() -> std::unique_ptr<NyPlanet> {
+    // Kept for the whole process: nothing GL may run in the exit handlers.
+    static NyPlanet* planet = []() -> std::unique_ptr<NyPlanet> {
         if (!benchContextCurrent())
             return nullptr;
         std::filesystem::current_path(VELMORA_SOURCE_DIR);
@@ -30,8 +31,8 @@ NyPlanet* benchEarth()
         p->hasWater = true;
         p->buildSurface(std::string(), true, 256);
         return p;
-    }();
-    return planet.get();
+    }().release();
+    return planet;
 }
 
 // Patches per second on one core: child 0 of a patch at the given level, built
