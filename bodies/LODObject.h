@@ -36,6 +36,17 @@ struct SurfaceCell {
 // A colour with alpha, each channel 0 … 1.
 using RGBA = std::array<float, 4>;
 
+// Level of a power-of-two size: floor(log2 v), -1 for v <= 0.
+inline int log2Floor(std::int64_t v)
+{
+    int n = -1;
+    while (v > 0) {
+        v >>= 1;
+        ++n;
+    }
+    return n;
+}
+
 class LODObject : public C3DBase {
 public:
     ValueNoise noise;

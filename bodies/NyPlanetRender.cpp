@@ -48,16 +48,6 @@ struct DisplaySettings {
     }
 };
 
-int log2Floor(std::int64_t v)
-{
-    int n = -1;
-    while (v > 0) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
-}
-
 void setCulling(bool backfaceCulling)
 {
     if (backfaceCulling)

@@ -17,16 +17,6 @@
 
 namespace {
 
-int log2Floor(std::int64_t v)
-{
-    int n = -1;
-    while (v > 0) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
-}
-
 int nextPowerOfTwo(int v)
 {
     int p = 1;

@@ -132,16 +132,6 @@ double truncated(double value) {
     return std::isfinite(value) ? std::trunc(value) : 0.0;
 }
 
-std::int32_t wholeMetres(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
 }  // namespace
 
 bool readDEMData(TerrainArea& area, std::string_view bytes) {
@@ -202,7 +192,7 @@ bool readDEMData(TerrainArea& area, std::string_view bytes) {
 
     if (area.isUTM) {
         for (std::size_t i = 0; i < 4; ++i)
-            area.utmCorners[i] = {wholeMetres(corner[2 * i]), wholeMetres(corner[2 * i + 1])};
+            area.utmCorners[i] = {truncToInt32(corner[2 * i]), truncToInt32(corner[2 * i + 1])};
         area.cornersToDegrees();
     } else {
         for (std::size_t i = 0; i < 4; ++i)
@@ -224,7 +214,7 @@ bool readDEMData(TerrainArea& area, std::string_view bytes) {
         // The shift is in metres, so it only means something for UTM corners.
         if (datum == kDatumNad83 && area.isUTM) {
             for (auto& c : area.utmCorners)
-                c = {wholeMetres(double(c.first) - 300.0), wholeMetres(double(c.second) + 225.0)};
+                c = {truncToInt32(double(c.first) - 300.0), truncToInt32(double(c.second) + 225.0)};
             area.cornersToDegrees();
         }
     }

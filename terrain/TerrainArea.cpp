@@ -30,16 +30,6 @@ std::int16_t wrapToInt16(double value) {
     return static_cast<std::int16_t>(static_cast<std::int32_t>(wrapped));
 }
 
-// Truncation toward zero into 32 bits, saturating instead of overflowing.
-std::int32_t truncToInt32(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
 
 }  // namespace
 
@@ -189,4 +179,14 @@ void TerrainArea::extentsFromCorners() {
         bottom = std::min(corners[0].second, corners[3].second);
         top = std::max(corners[1].second, corners[2].second);
     }
+}
+
+std::int32_t truncToInt32(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
 }

@@ -99,3 +99,6 @@ private:
     std::size_t indexOf(int column, int row) const;
     bool inGrid(int column, int row) const;
 };
+
+// Truncation toward zero into 32 bits, saturating instead of overflowing; NaN gives 0.
+std::int32_t truncToInt32(double value);
