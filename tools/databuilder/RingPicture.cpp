@@ -70,14 +70,19 @@ RingPixels makeRingPixels(int width, int height)
 
 Bytes encodeTga32(const RingPixels& picture)
 {
-    Bytes out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const int w = picture.width, h = picture.height;
-    out.insert(out.end(), {std::uint8_t(w & 0xFF), std::uint8_t(w >> 8), std::uint8_t(h & 0xFF),
-                           std::uint8_t(h >> 8), 32, 8});
+    Bytes out;
+    out.reserve(18 + std::size_t(w) * std::size_t(h) * 4);
+    for (const std::uint8_t b : {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+        out.push_back(b);
+    for (const std::uint8_t b : {std::uint8_t(w & 0xFF), std::uint8_t(w >> 8), std::uint8_t(h & 0xFF),
+                                 std::uint8_t(h >> 8), std::uint8_t(32), std::uint8_t(8)})
+        out.push_back(b);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             const std::uint8_t* p = picture.at(x, y);
-            out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+            for (const std::uint8_t b : {p[2], p[1], p[0], p[3]})
+                out.push_back(b);
         }
     }
     return out;
