@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -169,4 +171,14 @@ std::int32_t LODObject::lodMin(C3DCamera* observer)
         ++level;
     }
     return level;
+}
+
+void LODObject::useSurfaceMaterial()
+{
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, black);
+    glMaterialfv(GL_FRONT, GL_EMISSION, black);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
 }

@@ -129,6 +129,10 @@ public:
     // from log2(patchSize) = 3 up to log2(faceResolution).
     std::int32_t lodMin(C3DCamera* observer);
 
+    // The material every body's surface is drawn with: white, matte, not
+    // glowing; the vertex colours (colour material) give the ground its colour.
+    static void useSurfaceMaterial();
+
     // Pure parts of the shared resources, for whoever needs them without a body.
     // The index list of quadrant q, edge e, half or full resolution.
     static std::array<std::uint32_t, 12> makeWedgeFan(int quadrant, int edge, bool half);

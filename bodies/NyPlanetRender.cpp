@@ -221,12 +221,7 @@ void NyPlanet::draw(C3DCamera* observer)
         }
     }
 
-    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glMaterialfv(GL_FRONT, GL_SPECULAR, black);
-    glMaterialfv(GL_FRONT, GL_EMISSION, black);
-    glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+    useSurfaceMaterial();
 
     drawSurface(observer);
 
@@ -243,6 +238,7 @@ void NyPlanet::draw(C3DCamera* observer)
     }
 
     if (nearPass) {
+        const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         glMaterialfv(GL_FRONT, GL_SPECULAR, black);
         if (!surfaceObjects.empty())
             drawSurfaceObjects(observer);

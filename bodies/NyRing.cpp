@@ -337,12 +337,7 @@ void NyRing::draw(C3DCamera* observer)
     drawCount = 0;
     if (!observer || !valid)
         return;
-    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glMaterialfv(GL_FRONT, GL_SPECULAR, black);
-    glMaterialfv(GL_FRONT, GL_EMISSION, black);
-    glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, white);
+    useSurfaceMaterial();
 
     drawSurface(observer);
     if (nearPass) {
