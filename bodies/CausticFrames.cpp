@@ -1,6 +1,7 @@
 #include "bodies/CausticFrames.h"
 
 #include "support/CImage.h"
+#include "support/DataPaths.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +128,7 @@ std::string causticFramePath(int index)
 
 GreyPicture loadCausticFrameOrExit(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(findDataFile(path).c_str(), "rb");
     if (!file)
         failLoad(path);
     std::vector<std::uint8_t> bytes;

@@ -3,6 +3,7 @@
 #include "bodies/NyPlanet.h"
 
 #include "support/CImage.h"
+#include "support/DataPaths.h"
 #include "terrain/CubeFace.h"
 #include "terrain/CubeImageTexels.h"
 #include "terrain/NyQuadtree.h"
@@ -145,8 +146,11 @@ void NyPlanet::buildCubeImage(int face, const Vector3i& centre, const Vector3i& 
             computeCubeTexels(pixels, t, 3, centre, axis1, axis2, colourAt);
             // A fresh tree has no cache folder yet; make it so the next start
             // finds the pictures.
-            QDir().mkpath(QFileInfo(QString::fromLocal8Bit(path)).path());
-            image->writeJPEG(path, 80);
+            // An installed world's cache goes to the user's folder, never
+            // into the installation.
+            const QString cache = writableDataFile(QString::fromLocal8Bit(path));
+            QDir().mkpath(QFileInfo(cache).path());
+            image->writeJPEG(cache.toLocal8Bit().constData(), 80);
         }
     }
     uploadIfPossible(*image, 5);

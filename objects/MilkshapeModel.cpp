@@ -1,4 +1,5 @@
 #include "objects/MilkshapeModel.h"
+#include "support/DataPaths.h"
 
 #include <QtGlobal>
 
@@ -28,7 +29,7 @@ bool MilkshapeModel::load(const std::string& dir, const std::string& fileName) {
     setData(ModelData{});
     const std::string path = dir + fileName;
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) return false;
+    if (!readWholeFile(findDataFile(path), bytes)) return false;
 
     ModelData data;
     const Ms3dStatus status = readMs3d(bytes, data);

@@ -1,4 +1,5 @@
 #include "support/CImage.h"
+#include "support/DataPaths.h"
 
 #include <GL/glu.h>
 #include <QBuffer>
@@ -192,6 +193,9 @@ void CImage::release() {
 bool CImage::load(const char* path, bool colourKey) {
     if (!path)
         return false;
+    // A name the world gives may live in the user's or the installed data folder.
+    const std::string found = findDataFile(std::string(path));
+    path = found.c_str();
     const std::size_t length = std::strlen(path);
 
     if (endsWith(path, length, "bmp")) {

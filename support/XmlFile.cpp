@@ -1,4 +1,5 @@
 #include "support/XmlFile.h"
+#include "support/DataPaths.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -6,7 +7,7 @@
 
 bool XmlFile::openXml(const QString& path)
 {
-    QFile file(path);
+    QFile file(findDataFile(path));
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning("Could not open file %s", qPrintable(path));
         return false;

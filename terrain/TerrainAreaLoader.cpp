@@ -2,6 +2,7 @@
 
 #include "scene/C3DBase.h"
 #include "support/CImage.h"
+#include "support/DataPaths.h"
 #include "terrain/BtReader.h"
 #include "terrain/DemReader.h"
 
@@ -123,10 +124,10 @@ LoadedTerrainArea readTerrainArea(C3DBase* planet, const TerrainAreaPlanet& info
 
     auto area = std::make_unique<TerrainArea>();
     if (endsWith(fileName, "dem")) {
-        if (!readDEM(*area, fileName))
+        if (!readDEM(*area, findDataFile(fileName)))
             qWarning("Could not open DEM file %s", fileName.c_str());
     } else if (endsWith(fileName, ".bt")) {
-        if (!readBT(*area, fileName))
+        if (!readBT(*area, findDataFile(fileName)))
             qWarning("Could not open BT file %s", fileName.c_str());
     } else {
         area = readHeightPicture(fileName, element);

@@ -1,0 +1,73 @@
+#include "support/DataPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString dataPrefix = QStringLiteral("Data/");
+
+QString& installedOverride() {
+    static QString folder;
+    return folder;
+}
+
+QString userDataFolder() {
+    // GenericDataLocation is $XDG_DATA_HOME, or ~/.local/share without it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velmora");
+}
+
+bool isDataName(const QString& name) {
+    return name.startsWith(dataPrefix);
+}
+
+} // namespace
+
+void setInstalledDataFolder(const QString& folder) {
+    installedOverride() = folder;
+}
+
+QString installedDataFolder() {
+    if (!installedOverride().isEmpty())
+        return installedOverride();
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmora"));
+}
+
+QStringList dataSearchFolders() {
+    QStringList folders{QStringLiteral("Data"), userDataFolder()};
+    const QString installed = installedDataFolder();
+    if (!installed.isEmpty())
+        folders << installed;
+    return folders;
+}
+
+QString findDataFile(const QString& name) {
+    if (!isDataName(name))
+        return name;
+    const QString rest = name.mid(dataPrefix.size());
+    const QStringList folders = dataSearchFolders();
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString candidate = folders[i] + QLatin1Char('/') + rest;
+        if (QFileInfo(candidate).isFile())
+            return i == 0 ? name : candidate;
+    }
+    return name;
+}
+
+std::string findDataFile(const std::string& name) {
+    return findDataFile(QString::fromStdString(name)).toStdString();
+}
+
+QString writableDataFile(const QString& name) {
+    if (!isDataName(name) || QFileInfo(QStringLiteral("Data")).isDir())
+        return name;
+    return userDataFolder() + QLatin1Char('/') + name.mid(dataPrefix.size());
+}
+
+std::string writableDataFile(const std::string& name) {
+    return writableDataFile(QString::fromStdString(name)).toStdString();
+}
