@@ -233,7 +233,10 @@ void NyGameEngine::renderFrame(int dt) {
     QPoint framePosition;
     if (mainWindow && mainWindow->glframe)
         framePosition = mainWindow->pos() + mainWindow->glframe->pos();
-    viewWidth = stereo ? surfaceWidth - desktop.width() / 2 : surfaceWidth;
+    // Each eye gets half of the surface it draws on, whatever the desktop: the
+    // split must not depend on the screen (nor mix logical screen pixels with
+    // the surface's device pixels).
+    viewWidth = stereo ? surfaceWidth / 2 : surfaceWidth;
     viewHeight = surfaceHeight;
     font.setScreenSize(viewWidth, viewHeight);
     hud.setScreenLine(desktop.width(), desktop.height(), framePosition.x(), framePosition.y(), surfaceWidth,
@@ -242,13 +245,13 @@ void NyGameEngine::renderFrame(int dt) {
 
     const int passes = stereo ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass)
-        runPass(pass, dt, desktop);
+        runPass(pass, dt);
 }
 
-void NyGameEngine::runPass(int pass, int dt, QSize desktop) {
+void NyGameEngine::runPass(int pass, int dt) {
     currentEye = stereo ? pass + 1 : 0;
     farProjection = 1;
-    glViewport(pass * (desktop.width() / 2), 0, viewWidth, viewHeight);
+    glViewport(pass * viewWidth, 0, viewWidth, viewHeight);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -343,7 +346,7 @@ void NyGameEngine::updateCameraFrustum() {
     C3DCamera& c = *camera;
     const double aspect = viewHeight > 0 ? double(viewWidth) / double(viewHeight) : 1.0;
     c.fovY = fieldOfView;
-    c.fovX = fieldOfView * aspect;
+    c.fovX = horizontalFieldOfView(fieldOfView, aspect);
     c.frustumTest = frustumCulling;
     c.frustumApex = c.worldPosition();
     const CDoubleQuaternion q = c.orientationIn(nullptr);

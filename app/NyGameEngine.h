@@ -109,7 +109,7 @@ public:
     // Pixel size of the drawing surface (the window, or an offscreen target).
     int surfaceWidth = 0;
     int surfaceHeight = 0;
-    // Desktop size used for the stereo split; the real screen's unless set.
+    // Desktop size shown on the heads-up display; the real screen's unless set.
     std::optional<QSize> desktopSizeOverride;
     // Frames drawn and whether the slow heads-up lines were due in the last one.
     FrameStatistics statistics;
@@ -131,7 +131,7 @@ protected:
 
 private:
     void renderNow();
-    void runPass(int pass, int dt, QSize desktop);
+    void runPass(int pass, int dt);
     QSize desktopSize() const;
 
     QOpenGLContext* context = nullptr;

@@ -21,10 +21,15 @@ FrustumBounds projectionFrustum(const ProjectionSettings& s) {
         zFar = 160000.0;
     }
     const double a = s.fieldOfView * std::numbers::pi / 360.0;
-    // The horizontal half-angle is the vertical one scaled by the aspect ratio.
-    const double x = std::tan(a * double(s.viewWidth) / double(s.viewHeight)) * s.screenDistance;
+    // Square pixels: the half-width at the screen plane is the half-height times the aspect.
     const double y = std::tan(a) * s.screenDistance;
+    const double x = y * double(s.viewWidth) / double(s.viewHeight);
     const double e = eyeOffset(s.eye, s.eyeSeparation);
     const double k = zNear / s.screenDistance;
     return {k * (-x - e), k * (x - e), -k * y, k * y, zNear, zFar};
+}
+
+double horizontalFieldOfView(double verticalDegrees, double aspect) {
+    const double halfVertical = verticalDegrees * std::numbers::pi / 360.0;
+    return 2.0 * std::atan(aspect * std::tan(halfVertical)) * 180.0 / std::numbers::pi;
 }

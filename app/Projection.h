@@ -22,3 +22,9 @@ struct ProjectionSettings {
 double eyeOffset(int eye, double eyeSeparation);
 
 FrustumBounds projectionFrustum(const ProjectionSettings& s);
+
+// The full horizontal angle (degrees) that goes with a vertical one at a given
+// width / height: the tangents scale with the aspect, not the angles. Scaling
+// the angle itself squeezes spheres into eggs and passes 180 degrees in wide
+// windows, where the frustum turns inside out.
+double horizontalFieldOfView(double verticalDegrees, double aspect);

@@ -17,12 +17,42 @@ TEST(Projection, MonoIsSymmetricAndIndependentOfScreenDistance) {
         const double a = 45.0 * pi / 360.0;
         EXPECT_NEAR(f.top, 1000.0 * std::tan(a), 1e-9);
         EXPECT_NEAR(f.bottom, -f.top, 1e-12);
-        // Horizontal half-angle: the vertical one scaled by the aspect, then tan.
-        EXPECT_NEAR(f.right, 1000.0 * std::tan(a * 800.0 / 600.0), 1e-9);
+        // Square pixels: the half-width is the half-height times the aspect.
+        EXPECT_NEAR(f.right, 1000.0 * std::tan(a) * 800.0 / 600.0, 1e-9);
         EXPECT_NEAR(f.left, -f.right, 1e-12);
         EXPECT_EQ(f.zNear, 1000.0);
         EXPECT_EQ(f.zFar, 1.6e8);
     }
+}
+
+TEST(Projection, WideWindowsKeepTheAspectAndStayOrdered) {
+    // A 90 degree view on a 1600 x 800 window once gave bounds near 1.6e19 and
+    // wider windows mirrored the picture (left > right).
+    struct Case { int w, h; double fov; } cases[] = {
+        {1600, 800, 90.0}, {2520, 1080, 90.0}, {2400, 1000, 90.0}, {4000, 600, 90.0}, {1600, 700, 45.0}};
+    for (const auto& c : cases) {
+        ProjectionSettings s;
+        s.viewWidth = c.w;
+        s.viewHeight = c.h;
+        s.fieldOfView = c.fov;
+        const FrustumBounds f = projectionFrustum(s);
+        EXPECT_LT(f.left, f.right) << c.w << "x" << c.h;
+        EXPECT_NEAR((f.right - f.left) / (f.top - f.bottom), double(c.w) / c.h, 1e-12) << c.w << "x" << c.h;
+        EXPECT_NEAR(f.top, 1000.0 * std::tan(c.fov * pi / 360.0), 1e-9);
+    }
+}
+
+TEST(Projection, HorizontalFieldOfViewScalesTheTangent) {
+    struct Case { double vertical, aspect, horizontal; } cases[] = {
+        {90.0, 1.0, 90.0},
+        {90.0, 2.0, 2.0 * std::atan(2.0) * 180.0 / pi},
+        {60.0, 2.0, 2.0 * std::atan(2.0 * std::tan(pi / 6.0)) * 180.0 / pi},
+        {10.0, 21.0 / 9.0, 2.0 * std::atan(21.0 / 9.0 * std::tan(5.0 * pi / 180.0)) * 180.0 / pi},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(horizontalFieldOfView(c.vertical, c.aspect), c.horizontal, 1e-9) << c.vertical << " " << c.aspect;
+    // However wide the window, the view stays below a half-turn.
+    EXPECT_LT(horizontalFieldOfView(90.0, 100.0), 180.0);
 }
 
 TEST(Projection, NearRangeDependsOnDepthBits) {

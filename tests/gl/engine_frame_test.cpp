@@ -45,17 +45,22 @@ TEST_F(EngineFixture, EmptySceneDrawsBlackFrames) {
     EXPECT_EQ(engine.viewHeight, 200);
 }
 
-TEST_F(EngineFixture, StereoSplitsAtHalfTheDesktop) {
+TEST_F(EngineFixture, StereoGivesEachEyeHalfTheViewWhateverTheDesktop) {
+    // The split once subtracted half the desktop width from the view: 2-pixel
+    // eyes in an ordinary window, negative widths in a small one.
     engine.stereo = true;
-    engine.desktopSizeOverride = QSize(400, 300);
-    engine.renderFrame(10);
-    // Each eye is the widget width minus half the desktop wide.
-    EXPECT_EQ(engine.viewWidth, 320 - 200);
-    EXPECT_EQ(engine.currentEye, 2);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[0], 200); // the right eye starts at half the desktop width
-    EXPECT_EQ(viewport[2], 120);
+    for (QSize desktop : {QSize(400, 300), QSize(2560, 1440), QSize(640, 480), QSize(100, 100)}) {
+        engine.desktopSizeOverride = desktop;
+        engine.renderFrame(10);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << desktop.width();
+        EXPECT_EQ(engine.viewWidth, 160) << desktop.width();
+        EXPECT_EQ(engine.viewHeight, 200) << desktop.width();
+        EXPECT_EQ(engine.currentEye, 2);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], 160) << desktop.width(); // the right eye starts mid-view
+        EXPECT_EQ(viewport[2], 160) << desktop.width();
+    }
 }
 
 TEST_F(EngineFixture, ClockAdvancesWithSpeedupAndFreezesOnHelpPage) {
@@ -85,13 +90,15 @@ TEST_F(EngineFixture, CameraFrustumPlanesFollowTheView) {
     engine.updateCameraFrustum();
     const C3DCamera& c = *engine.camera;
     EXPECT_DOUBLE_EQ(c.fovY, 60.0);
-    EXPECT_DOUBLE_EQ(c.fovX, 120.0);
+    // Twice as wide as high: the half-width's tangent doubles, not the angle.
+    const double fovX = 2.0 * std::atan(2.0 * std::tan(M_PI / 6.0)) * 180.0 / M_PI;
+    EXPECT_NEAR(c.fovX, fovX, 1e-9);
     // Identity orientation: looking along -z, up +y, right +x.
     EXPECT_NEAR(c.forward.z, -1.0, 1e-12);
     EXPECT_NEAR(c.up.y, 1.0, 1e-12);
     EXPECT_NEAR(c.right.x, 1.0, 1e-12);
     // Left plane normal: forward + right / tan(h), h widened by half a degree.
-    const double h = 121.0 * M_PI / 360.0;
+    const double h = (fovX + 1.0) * M_PI / 360.0;
     const Vector3d left = (Vector3d(0, 0, -1) + Vector3d(1, 0, 0) / std::tan(h)).normalized();
     EXPECT_NEAR(c.planeNormals[1].x, left.x, 1e-12);
     EXPECT_NEAR(c.planeNormals[1].z, left.z, 1e-12);
