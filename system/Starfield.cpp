@@ -45,12 +45,23 @@ void Starfield::drawWithAlpha(C3DCamera* observer, float alpha)
     glPointSize(1.0f);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
+    // The frame pass starts with blending off; without it the alpha would be
+    // ignored and the stars would vanish at once instead of fading with the sky.
+    const GLboolean blendWasOn = glIsEnabled(GL_BLEND);
+    GLint blendSource = GL_ONE, blendDestination = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC, &blendSource);
+    glGetIntegerv(GL_BLEND_DST, &blendDestination);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, stars.data());
     glDrawArrays(GL_POINTS, 0, starCount);
     glDisableClientState(GL_VERTEX_ARRAY);
 
+    glBlendFunc(GLenum(blendSource), GLenum(blendDestination));
+    if (!blendWasOn)
+        glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glPopMatrix();
