@@ -11,6 +11,8 @@
 #include <ogr_srs_api.h>
 #include <proj.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -143,28 +145,152 @@ void BM_UtmInverse_Velmora(benchmark::State& state) {
 }
 BENCHMARK(BM_UtmInverse_Velmora)->Unit(benchmark::kMillisecond);
 
-void BM_UtmInverse_Proj(benchmark::State& state) {
-    const auto points = utmPoints();
+// PROJ's throughput as its users call it: one proj_trans_generic over the
+// coordinates in place. Their values are put back before every run (not timed).
+struct ProjInverse {
     PJ_CONTEXT* ctx = proj_context_create();
     PJ* pj = proj_create(ctx, "+proj=utm +zone=13 +ellps=clrk66");
-    if (!pj) {
-        state.SkipWithError("PROJ could not set up the projection");
+    std::vector<double> xs, ys;
+    ~ProjInverse() {
+        if (pj)
+            proj_destroy(pj);
         proj_context_destroy(ctx);
+    }
+    void reset(const std::vector<std::pair<double, double>>& points) {
+        xs.resize(points.size());
+        ys.resize(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            xs[i] = points[i].first;
+            ys[i] = points[i].second;
+        }
+    }
+    std::size_t run() {
+        return proj_trans_generic(pj, PJ_INV, xs.data(), sizeof(double), xs.size(), ys.data(), sizeof(double),
+                                  ys.size(), nullptr, 0, 0, nullptr, 0, 0);
+    }
+};
+
+void BM_UtmInverse_Proj(benchmark::State& state) {
+    const auto points = utmPoints();
+    ProjInverse proj;
+    if (!proj.pj) {
+        state.SkipWithError("PROJ could not set up the projection");
         return;
     }
-    std::vector<PJ_COORD> coords(points.size());
     for (auto _ : state) {
         state.PauseTiming();
-        for (std::size_t i = 0; i < points.size(); ++i)
-            coords[i] = proj_coord(points[i].first, points[i].second, 0, 0);
+        proj.reset(points);
         state.ResumeTiming();
-        proj_trans_array(pj, PJ_INV, coords.size(), coords.data());
-        benchmark::DoNotOptimize(coords.data());
+        benchmark::DoNotOptimize(proj.run());
+        benchmark::DoNotOptimize(proj.xs.data());
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
-    proj_destroy(pj);
-    proj_context_destroy(ctx);
 }
 BENCHMARK(BM_UtmInverse_Proj)->Unit(benchmark::kMillisecond);
+
+// --- side by side: how many times faster than the peer ----------------------
+// Each pair runs alternately, so both see the same machine load; the counter
+// is the ratio of the medians (peer time / our time, above 1: we are faster),
+// in CPU time of the thread.
+
+// CPU time of this thread: the machine is shared, and wall time mostly
+// measures who else is running.
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+template <class F>
+double secondsOf(F&& f) {
+    const double start = threadSeconds();
+    f();
+    return threadSeconds() - start;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <class Ours, class Peer>
+void sideBySide(benchmark::State& state, const char* counter, Ours&& ours, Peer&& peer) {
+    constexpr int kRounds = 7;
+    std::vector<double> oursTimes, peerTimes;
+    for (auto _ : state) {
+        for (int i = 0; i < kRounds; ++i) {
+            oursTimes.push_back(secondsOf(ours));
+            peerTimes.push_back(secondsOf(peer));
+        }
+    }
+    const double ratio = median(peerTimes) / median(oursTimes);
+    state.counters[counter] = ratio;
+    state.counters["ours_ms"] = median(oursTimes) * 1e3;
+    state.counters["peer_ms"] = median(peerTimes) * 1e3;
+    std::fprintf(stderr, "%s: %.2f x (ours %.2f ms, peer %.2f ms, medians of %zu)\n", counter, ratio,
+                 median(oursTimes) * 1e3, median(peerTimes) * 1e3, oursTimes.size());
+}
+
+double gdalRead(const std::string& path) {
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+    if (!ds)
+        std::abort();
+    const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
+    std::vector<float> heights(static_cast<std::size_t>(w) * h);
+    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, w, h, heights.data(), w, h, GDT_Float32, 0, 0) !=
+        CE_None)
+        std::abort();
+    GDALClose(ds);
+    return heights[heights.size() / 2];
+}
+
+void BM_SideBySide_DemVersusGdal(benchmark::State& state) {
+    const std::string& path = files().dem;
+    sideBySide(
+        state, "dem_x_faster_than_gdal",
+        [&] {
+            TerrainArea area;
+            benchmark::DoNotOptimize(readDEM(area, path));
+        },
+        [&] { benchmark::DoNotOptimize(gdalRead(path)); });
+}
+BENCHMARK(BM_SideBySide_DemVersusGdal)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SideBySide_BtVersusGdal(benchmark::State& state) {
+    const std::string& path = files().bt;
+    sideBySide(
+        state, "bt_x_faster_than_gdal",
+        [&] {
+            TerrainArea area;
+            benchmark::DoNotOptimize(readBT(area, path));
+        },
+        [&] { benchmark::DoNotOptimize(gdalRead(path)); });
+}
+BENCHMARK(BM_SideBySide_BtVersusGdal)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SideBySide_UtmInverseVersusProj(benchmark::State& state) {
+    const auto points = utmPoints();
+    ProjInverse proj;
+    if (!proj.pj) {
+        state.SkipWithError("PROJ could not set up the projection");
+        return;
+    }
+    UtmProjection ours;
+    ours.init(6378206.4, 6356583.8, 0.9996, 13);
+    std::vector<double> lon(points.size()), lat(points.size());
+    sideBySide(
+        state, "utm_inverse_x_faster_than_proj",
+        [&] {
+            for (std::size_t i = 0; i < points.size(); ++i)
+                ours.inverse(points[i].first, points[i].second, &lon[i], &lat[i]);
+            benchmark::DoNotOptimize(lon.data());
+            benchmark::DoNotOptimize(lat.data());
+        },
+        [&] {
+            proj.reset(points);   // copying the input belongs to PROJ's in-place interface
+            benchmark::DoNotOptimize(proj.run());
+        });
+}
+BENCHMARK(BM_SideBySide_UtmInverseVersusProj)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,31 +11,17 @@ constexpr double kDegToRad = kPi / 180.0;
 constexpr double kRadToDeg = 180.0 / kPi;
 constexpr double kMaxLong = 2147483647.0;
 constexpr double kDblLong = 4.61168601e18;
-constexpr double kEpsilon = 1e-10;
-constexpr int kMaxIterations = 6;   // seven corrections in all
 
-// One conversion's parameters. Forward and inverse each have their own copy, so
-// a program can project with one ellipsoid and unproject with another.
-struct Parameters {
-    double rMajor = 0.0;
-    double rMinor = 0.0;
-    double scaleFactor = 0.0;
-    double lonCenter = 0.0;
-    double latOrigin = 0.0;
-    double falseEasting = 0.0;
-    double falseNorthing = 0.0;
-    double es = 0.0;
-    double esp = 0.0;
-    double e0 = 0.0;
-    double e1 = 0.0;
-    double e2 = 0.0;
-    double e3 = 0.0;
-    double ml0 = 0.0;
-    bool spherical = false;
-};
+// How far from the central meridian the ellipsoidal series still mean
+// something. A zone reaches 3 degrees, its neighbours 9.
+constexpr double kReach = 15.0 * kDegToRad;
+// x / (N k0) a little beyond that reach at the equator: larger values are no
+// point of this zone's neighbourhood and could fold back into it.
+constexpr double kReachD = 0.35;
+constexpr int kOutside = 96;
 
-Parameters forwardParams;
-Parameters inverseParams;
+UtmProjection forwardParams;
+UtmProjection inverseParams;
 
 double sign(double x) { return x < 0.0 ? -1.0 : 1.0; }
 
@@ -68,6 +54,37 @@ double adjustLongitude(double x) {
     return x;
 }
 
+// Longitudes that need no adjusting, which is nearly all of them, stay inline.
+inline double adjustedLongitude(double x) {
+    return std::fabs(x) <= kPi ? x : adjustLongitude(x);
+}
+
+// sin and cos of an angle within a few turns of zero, to the last bit or so,
+// without the library call (the inverse needs one pair per point): quadrant
+// reduction with pi/2 in two parts, then the Taylor series on [-pi/4, pi/4]
+// (the next term is below 1e-19).
+inline void sinCosSmall(double a, double& sine, double& cosine) {
+    constexpr double kTwoOverPi = 0.63661977236758134308;
+    constexpr double kHalfPiHigh = 1.57079632673412561417;   // pi/2 to 33 bits
+    constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+    const double k = std::nearbyint(a * kTwoOverPi);
+    const double r = (a - k * kHalfPiHigh) - k * kHalfPiLow;
+    const double r2 = r * r;
+    const double sr =
+        r * (1.0 + r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
+             r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000.0 +
+             r2 * (1.0 / 355687428096000.0)))))))));
+    const double cr =
+        1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 +
+              r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0 + r2 * (1.0 / 20922789888000.0))))))));
+    switch (static_cast<long long>(k) & 3) {
+    case 0: sine = sr; cosine = cr; break;
+    case 1: sine = cr; cosine = -sr; break;
+    case 2: sine = -sr; cosine = -cr; break;
+    default: sine = -cr; cosine = sr; break;
+    }
+}
+
 double e0fn(double x) { return 1.0 - 0.25 * x * (1.0 + x / 16.0 * (3.0 + 1.25 * x)); }
 double e1fn(double x) { return 0.375 * x * (1.0 + 0.25 * x * (1.0 + 0.46875 * x)); }
 double e2fn(double x) { return 0.05859375 * x * x * (1.0 + 0.75 * x); }
@@ -80,48 +97,44 @@ double mlfn(double e0, double e1, double e2, double e3, double phi) {
 
 bool zoneValid(long zone) { return zone != 0 && zone >= -60 && zone <= 60; }
 
-// Everything but the spherical flag, which the two set-ups treat differently.
-void setUp(Parameters& p, double a, double b, double k0, long zone) {
-    p.rMajor = a;
-    p.rMinor = b;
-    p.scaleFactor = k0;
-    p.latOrigin = 0.0;
-    p.lonCenter = (6.0 * static_cast<double>(zone < 0 ? -zone : zone) - 183.0) * kDegToRad;
-    p.falseEasting = 500000.0;
-    p.falseNorthing = zone < 0 ? 10000000.0 : 0.0;
-    const double ratio = b / a;
-    p.es = 1.0 - ratio * ratio;
-    p.e0 = e0fn(p.es);
-    p.e1 = e1fn(p.es);
-    p.e2 = e2fn(p.es);
-    p.e3 = e3fn(p.es);
-    p.ml0 = a * mlfn(p.e0, p.e1, p.e2, p.e3, p.latOrigin);
-    p.esp = p.es / (1.0 - p.es);
-}
-
 }  // namespace
 
-int utmTools::utmforint(double a, double b, double k0, long zone) {
+int UtmProjection::init(double a, double b, double k0, long zone) {
     if (!zoneValid(zone))
         return 11;
-    setUp(forwardParams, a, b, k0, zone);
-    // Only ever switched on: once the forward conversion was set up for a sphere
-    // it keeps the spherical formulas, as the cartographic package did.
-    if (forwardParams.es < 0.00001)
-        forwardParams.spherical = true;
+    rMajor = a;
+    rMinor = b;
+    scaleFactor = k0;
+    latOrigin = 0.0;
+    lonCenter = (6.0 * static_cast<double>(zone < 0 ? -zone : zone) - 183.0) * kDegToRad;
+    falseEasting = 500000.0;
+    falseNorthing = zone < 0 ? 10000000.0 : 0.0;
+    const double ratio = b / a;
+    es = 1.0 - ratio * ratio;
+    e0 = e0fn(es);
+    e1 = e1fn(es);
+    e2 = e2fn(es);
+    e3 = e3fn(es);
+    ml0 = a * mlfn(e0, e1, e2, e3, latOrigin);
+    esp = es / (1.0 - es);
+    // The footpoint latitude as a series in the third flattening: close enough
+    // (well below a millimetre) that one correction of the meridian-distance
+    // iteration ends it.
+    const double n = (a - b) / (a + b);
+    const double n2 = n * n;
+    f2 = 1.5 * n - 27.0 / 32.0 * n * n2;
+    f4 = 21.0 / 16.0 * n2 - 55.0 / 32.0 * n2 * n2;
+    f6 = 151.0 / 96.0 * n * n2;
+    f8 = 1097.0 / 512.0 * n2 * n2;
+    invE0 = 1.0 / e0;
+    invAK0 = 1.0 / (a * k0);
+    invOneMinusEs = 1.0 / (1.0 - es);
+    spherical = es < 0.00001;
     return 0;
 }
 
-int utmTools::utminvint(double a, double b, double k0, long zone) {
-    if (!zoneValid(zone))
-        return 11;
-    setUp(inverseParams, a, b, k0, zone);
-    inverseParams.spherical = inverseParams.es < 0.00001;
-    return 0;
-}
-
-int utmTools::utmfor(double longitude, double latitude, double* x, double* y) {
-    const Parameters& p = forwardParams;
+int UtmProjection::forward(double longitude, double latitude, double* x, double* y) const {
+    const UtmProjection& p = *this;
     const double deltaLon = adjustLongitude(longitude - p.lonCenter);
     const double sinPhi = std::sin(latitude);
     const double cosPhi = std::cos(latitude);
@@ -140,6 +153,10 @@ int utmTools::utmfor(double longitude, double latitude, double* x, double* y) {
         *y = p.rMajor * p.scaleFactor * (con - p.latOrigin);
         return 0;
     }
+
+    // The series only hold near the central meridian (NaN fails here too).
+    if (!(std::fabs(deltaLon) <= kReach))
+        return kOutside;
 
     const double al = cosPhi * deltaLon;
     const double als = al * al;
@@ -164,12 +181,8 @@ int utmTools::utmfor(double longitude, double latitude, double* x, double* y) {
     return 0;
 }
 
-int utmTools::utmfor_degrees(double longitude, double latitude, double* x, double* y) {
-    return utmfor(longitude * kDegToRad, latitude * kDegToRad, x, y);
-}
-
-int utmTools::utminv(double x, double y, double* longitude, double* latitude) {
-    const Parameters& p = inverseParams;
+int UtmProjection::inverse(double x, double y, double* longitude, double* latitude) const {
+    const UtmProjection& p = *this;
 
     if (p.spherical) {
         const double f = std::exp(x / (p.rMajor * p.scaleFactor));
@@ -190,47 +203,108 @@ int utmTools::utminv(double x, double y, double* longitude, double* latitude) {
     x -= p.falseEasting;
     y -= p.falseNorthing;
 
-    const double con = (p.ml0 + y / p.scaleFactor) / p.rMajor;
-    double phi = con;
-    for (int i = 0;; ++i) {
-        const double deltaPhi =
-            (con + p.e1 * std::sin(2.0 * phi) - p.e2 * std::sin(4.0 * phi) + p.e3 * std::sin(6.0 * phi)) / p.e0 -
-            phi;
-        phi += deltaPhi;
-        if (std::fabs(deltaPhi) <= kEpsilon)
-            break;
-        // Also catches a NaN step, which never compares as small.
-        if (i >= kMaxIterations)
-            return 95;
+    // Solve M(phi) / a = con for the footpoint latitude with the series in
+    // the third flattening (its error is far below a millimetre, smaller than
+    // the truncation of M itself), from a single sine and cosine: the multiple
+    // angles follow from them, and so do sin phi and cos phi, phi being mu plus
+    // a correction below 0.006 rad whose sine and cosine short series give to
+    // the last bit.
+    // Divisions are few: the set keeps the reciprocals it needs.
+    const double con = p.ml0 / p.rMajor + y * p.invAK0;
+    const double mu = con * p.invE0;
+    // Far beyond the poles mu is no angle to reduce; the library takes it.
+    double s1, c1;
+    if (std::fabs(mu) < 8.0) {
+        sinCosSmall(mu, s1, c1);
+    } else {
+        s1 = std::sin(mu);
+        c1 = std::cos(mu);
     }
+    const double s2 = 2.0 * s1 * c1;
+    const double c2 = 1.0 - 2.0 * s1 * s1;
+    const double s4 = 2.0 * s2 * c2;
+    const double c4 = 1.0 - 2.0 * s2 * s2;
+    const double s6 = s4 * c2 + c4 * s2;
+    const double s8 = 2.0 * s4 * c4;
+    const double delta = p.f2 * s2 + p.f4 * s4 + p.f6 * s6 + p.f8 * s8;
+    double phi = mu + delta;
+    // Not a number anywhere on the way: no latitude to converge to.
+    if (!std::isfinite(phi))
+        return 95;
+    const double dd = delta * delta;
+    const double sinDelta = delta * (1.0 - dd * (1.0 / 6.0) * (1.0 - dd * (1.0 / 20.0)));
+    const double cosDelta = 1.0 - dd * 0.5 * (1.0 - dd * (1.0 / 12.0) * (1.0 - dd * (1.0 / 30.0)));
 
     if (std::fabs(phi) < kHalfPi) {
-        const double sinPhi = std::sin(phi);
-        const double cosPhi = std::cos(phi);
-        const double tanPhi = std::tan(phi);
+        double sinPhi = s1 * cosDelta + c1 * sinDelta;
+        double cosPhi = c1 * cosDelta - s1 * sinDelta;
+        // One correction onto the root of the truncated M the forward
+        // conversion uses (they differ by some 1e-11 rad), so the two stay
+        // each other's inverse; its sines again come without a call.
+        const double sin2 = 2.0 * sinPhi * cosPhi;
+        const double cos2 = 1.0 - 2.0 * sinPhi * sinPhi;
+        const double sin4 = 2.0 * sin2 * cos2;
+        const double sin6 = sin2 * (3.0 - 4.0 * sin2 * sin2);
+        const double correction = (con + p.e1 * sin2 - p.e2 * sin4 + p.e3 * sin6) * p.invE0 - phi;
+        phi += correction;
+        const double corrected = sinPhi + cosPhi * correction;
+        cosPhi -= sinPhi * correction;
+        sinPhi = corrected;
+        const double secPhi = 1.0 / cosPhi;
+        const double tanPhi = sinPhi * secPhi;
         const double c = p.esp * cosPhi * cosPhi;
         const double cs = c * c;
         const double t = tanPhi * tanPhi;
         const double ts = t * t;
         const double conPhi = 1.0 - p.es * sinPhi * sinPhi;
-        const double n = p.rMajor / std::sqrt(conPhi);
-        const double r = n * (1.0 - p.es) / conPhi;
-        const double d = x / (n * p.scaleFactor);
+        // D = x / (N k0) with N = a / sqrt(conPhi); N / R = conPhi / (1 - es).
+        const double d = x * std::sqrt(conPhi) * p.invAK0;
+        if (!(std::fabs(d) <= kReachD))
+            return kOutside;
         const double ds = d * d;
-        *latitude = phi - (n * tanPhi * ds / r) *
-                              (0.5 - ds / 24.0 *
+        const double deltaLon =
+            d * secPhi *
+            (1.0 - ds * (1.0 / 6.0) *
+                       (1.0 + 2.0 * t + c -
+                        ds * (1.0 / 20.0) * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * p.esp + 24.0 * ts)));
+        if (!(std::fabs(deltaLon) <= kReach))
+            return kOutside;
+        *latitude = phi - (tanPhi * ds * conPhi * p.invOneMinusEs) *
+                              (0.5 - ds * (1.0 / 24.0) *
                                          (5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * p.esp -
-                                          ds / 30.0 * (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * p.esp - 3.0 * cs)));
-        *longitude = adjustLongitude(
-            p.lonCenter +
-            (d * (1.0 - ds / 6.0 *
-                            (1.0 + 2.0 * t + c - ds / 20.0 * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * p.esp + 24.0 * ts))) /
-             cosPhi));
+                                          ds * (1.0 / 30.0) *
+                                              (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * p.esp - 3.0 * cs)));
+        *longitude = adjustedLongitude(p.lonCenter + deltaLon);
     } else {
         *latitude = kHalfPi * sign(y);
         *longitude = p.lonCenter;
     }
     return 0;
+}
+
+int utmTools::utmforint(double a, double b, double k0, long zone) {
+    // Once the forward conversion was set up for a sphere it keeps the
+    // spherical formulas, as the cartographic package did.
+    const bool wasSpherical = forwardParams.spherical;
+    const int status = forwardParams.init(a, b, k0, zone);
+    forwardParams.spherical = forwardParams.spherical || wasSpherical;
+    return status;
+}
+
+int utmTools::utminvint(double a, double b, double k0, long zone) {
+    return inverseParams.init(a, b, k0, zone);
+}
+
+int utmTools::utmfor(double longitude, double latitude, double* x, double* y) {
+    return forwardParams.forward(longitude, latitude, x, y);
+}
+
+int utmTools::utmfor_degrees(double longitude, double latitude, double* x, double* y) {
+    return utmfor(longitude * kDegToRad, latitude * kDegToRad, x, y);
+}
+
+int utmTools::utminv(double x, double y, double* longitude, double* latitude) {
+    return inverseParams.inverse(x, y, longitude, latitude);
 }
 
 int utmTools::utminv_degrees(double x, double y, double* longitude, double* latitude) {

@@ -12,7 +12,10 @@
 //
 // Status codes: 0 success, 11 zone outside 1 ... 60 in magnitude, 93 the point
 // projects to infinity (forward, spherical case), 95 the latitude iteration did not
-// converge (inverse).
+// converge (inverse: only for input that is not a number), 96 the point lies too far from the zone's central meridian
+// for the ellipsoidal series (more than 15 degrees of longitude): there they
+// return numbers that look valid and are not. Callers only ever need a zone and
+// its neighbours, which lie well inside that reach.
 
 #if defined(_WIN32)
 #define VELMORA_UTM_API
@@ -20,6 +23,42 @@
 // Keep the symbols visible even if the build hides everything else by default.
 #define VELMORA_UTM_API __attribute__((visibility("default")))
 #endif
+
+// One conversion's parameter set, usable on its own. A terrain area keeps one
+// for its grid, so height lookups from several threads share no state.
+struct VELMORA_UTM_API UtmProjection {
+    double rMajor = 0.0;
+    double rMinor = 0.0;
+    double scaleFactor = 0.0;
+    double lonCenter = 0.0;
+    double latOrigin = 0.0;
+    double falseEasting = 0.0;
+    double falseNorthing = 0.0;
+    double es = 0.0;
+    double esp = 0.0;
+    double e0 = 0.0;
+    double e1 = 0.0;
+    double e2 = 0.0;
+    double e3 = 0.0;
+    double ml0 = 0.0;
+    // Coefficients of the footpoint-latitude series that starts the inverse's
+    // iteration one correction away from its end.
+    double f2 = 0.0;
+    double f4 = 0.0;
+    double f6 = 0.0;
+    double f8 = 0.0;
+    double invE0 = 0.0;           // 1 / e0
+    double invAK0 = 0.0;          // 1 / (a k0)
+    double invOneMinusEs = 0.0;   // 1 / (1 - es)
+    bool spherical = false;
+
+    // 11 for a zone outside 1 ... 60 (the set stays as it was), else 0. The
+    // spherical formulas are chosen when the ellipsoid is (nearly) a sphere.
+    int init(double a, double b, double k0, long zone);
+    // Radians in, metres out and back; the status codes above.
+    int forward(double longitude, double latitude, double* x, double* y) const;
+    int inverse(double x, double y, double* longitude, double* latitude) const;
+};
 
 class VELMORA_UTM_API utmTools {
 public:

@@ -178,6 +178,63 @@ TEST(UtmInverse, NonConvergingLatitudeReportsAndLeavesOutputsAlone) {
     EXPECT_EQ(lat, 456.0);
 }
 
+// Far from the central meridian the series give numbers that look like
+// coordinates and are not: both directions report it instead. The zone's
+// neighbours (up to 9 degrees away) still convert.
+TEST(UtmReach, FarFromTheCentralMeridianFailsBothWays) {
+    ASSERT_EQ(utmTools::utmforint(kClarkeA, kClarkeB, 0.9996, 13), 0);
+    ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 13), 0);
+    struct Case {
+        double lon, lat;
+        int status;
+    } forward[] = {
+        {-105.0 + 90.0, 0.0, 96}, {-105.0 - 90.0, 45.0, 96}, {-105.0 + 20.0, 60.0, 96}, {75.0, 10.0, 96},
+        {-105.0 + 9.0, 0.0, 0},   {-105.0 - 9.0, 60.0, 0},   {-105.0 + 14.0, 30.0, 0},
+    };
+    for (const Case& c : forward) {
+        double x = -1, y = -1;
+        EXPECT_EQ(utmTools::utmfor_degrees(c.lon, c.lat, &x, &y), c.status) << c.lon << ", " << c.lat;
+        if (c.status != 0)
+            continue;
+        double lon = 0, lat = 0;
+        ASSERT_EQ(utmTools::utminv_degrees(x, y, &lon, &lat), 0) << c.lon << ", " << c.lat;
+        // The truncated series drift apart towards the edge of their reach
+        // (metres at 9 degrees, tens of metres at 14), far from nonsense.
+        EXPECT_NEAR(lon, c.lon, 1e-3);
+        EXPECT_NEAR(lat, c.lat, 1e-3);
+    }
+    // Eastings 5 000 km and more from the meridian, and one at 20 degrees north of 60.
+    const double eastings[] = {500000.0 + 5.0e6, 500000.0 - 5.0e6, 500000.0 + 2.0e7, 500000.0 + 1.2e6};
+    const double northings[] = {0.0, 4.0e6, 1.0e6, 6.7e6};
+    for (int i = 0; i < 4; ++i) {
+        double lon = 123.0, lat = 456.0;
+        EXPECT_EQ(utmTools::utminv_degrees(eastings[i], northings[i], &lon, &lat), 96) << eastings[i];
+        EXPECT_EQ(lon, 123.0);
+        EXPECT_EQ(lat, 456.0);
+    }
+}
+
+// An area keeps its own parameter set: several sets live side by side and
+// none disturbs the process-wide ones.
+TEST(UtmProjectionSet, IndependentSetsAgreeWithTheStaticConversions) {
+    UtmProjection north, south;
+    ASSERT_EQ(north.init(kClarkeA, kClarkeB, 0.9996, 5), 0);
+    ASSERT_EQ(south.init(6378137.0, 6356752.314140356, 0.9996, -56), 0);
+    EXPECT_EQ(north.init(kClarkeA, kClarkeB, 0.9996, 0), 11);
+    ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 5), 0);
+    double x = 0, y = 0, lon = 0, lat = 0, lonStatic = 0, latStatic = 0;
+    ASSERT_EQ(north.forward(-155.5 * kPi / 180, 19.6 * kPi / 180, &x, &y), 0);
+    ASSERT_EQ(north.inverse(x, y, &lon, &lat), 0);
+    ASSERT_EQ(utmTools::utminv(x, y, &lonStatic, &latStatic), 0);
+    EXPECT_EQ(lon, lonStatic);
+    EXPECT_EQ(lat, latStatic);
+    EXPECT_NEAR(lon * 180 / kPi, -155.5, 1e-9);
+    ASSERT_EQ(south.forward(151.2 * kPi / 180, -33.9 * kPi / 180, &x, &y), 0);
+    EXPECT_GT(y, 6.0e6);   // the southern false northing
+    ASSERT_EQ(south.inverse(x, y, &lon, &lat), 0);
+    EXPECT_NEAR(lat * 180 / kPi, -33.9, 1e-9);
+}
+
 // Points inside their zone (at most 3 degrees from the central meridian), both
 // hemispheres, checked against PROJ's UTM on the same ellipsoid.
 struct ZonePoint {
