@@ -184,6 +184,8 @@ void NyGameEngine::paintGL() {
     }
     advanceFrame(dt);
     renderFrame(dt);
+    if (frameDrawn)
+        frameDrawn();
 }
 
 void NyGameEngine::advanceFrame(int dt) {

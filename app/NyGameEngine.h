@@ -102,6 +102,12 @@ public:
     int mouseX = 0;
     int mouseY = 0;
 
+    // The world's main configuration (--world names another).
+    QString worldFile = QStringLiteral("Data/xml/config.xml");
+    // Called after each drawn scene frame, before the swap, with the context
+    // current (the --screenshot run reads the picture there).
+    std::function<void()> frameDrawn;
+
     // Shown when the player's model cannot be read; a modal message box by
     // default (tests replace it).
     std::function<void()> reportInvalidModel;

@@ -22,7 +22,7 @@ void NyGameEngine::loadWorld() {
     // One XmlFile for all three files: a file that cannot be read leaves the
     // previous document in place, and the lookups then fall back to defaults.
     XmlFile xml;
-    xml.openXml("Data/xml/config.xml");
+    xml.openXml(worldFile);
     font.initialise(xml.findNode("PARAMS:FONT").toElement());
 
     const QDomNode playerNode = xml.findNode("PARAMS:PLAYER");

@@ -1,11 +1,17 @@
 #include "app/Startup.h"
+#include "app/CommandLine.h"
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "app/NyVelmora.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QTimer>
+
+#include <GL/gl.h>
+#include <memory>
 
 ProgramWindow createProgramWindow() {
     ProgramWindow p;
@@ -29,4 +35,44 @@ ProgramWindow createProgramWindow() {
     QObject::connect(p.timer, &QTimer::timeout, p.view, &NyGameEngine::animate);
     p.timer->start(10);
     return p;
+}
+
+void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& options) {
+    if (!options.world.isEmpty())
+        program.view->worldFile = options.world;
+    if (options.quality) {
+        program.view->minQuality = *options.quality;
+        program.view->currentQuality = *options.quality;
+    }
+    if (options.size) {
+        // The size is the view's; the tool row comes on top of it.
+        const int toolRow = program.window->toolRow->sizeHint().height();
+        program.window->resize(options.size->width(), options.size->height() + toolRow);
+    }
+    if (!options.screenshot.isEmpty())
+        saveScreenshotAfter(program, options.screenshot, options.frames);
+    if (options.fullScreen)
+        program.window->showFullScreen();
+    else
+        program.window->show();
+}
+
+void saveScreenshotAfter(const ProgramWindow& program, const QString& file, int frames) {
+    NyGameEngine* view = program.view;
+    auto drawn = std::make_shared<int>(0);
+    view->frameDrawn = [view, file, frames, drawn] {
+        if (*drawn >= frames || ++*drawn < frames)
+            return;
+        // Still the back buffer: the frame has not been swapped yet.
+        const int w = view->surfaceWidth, h = view->surfaceHeight;
+        QImage picture(w, h, QImage::Format_RGBA8888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+        // GL rows run bottom to top; the saved picture shows no alpha.
+        picture = picture.mirrored().convertToFormat(QImage::Format_RGB888);
+        const bool saved = w > 0 && h > 0 && picture.save(file);
+        if (!saved)
+            qWarning("Could not save the screenshot %s", qPrintable(file));
+        QCoreApplication::exit(saved ? 0 : 1);
+    };
 }

@@ -4,7 +4,9 @@
 // end-to-end tests, which drive the same window with real X events.
 class NyGameEngine;
 class NyVelmora;
+class QString;
 class QTimer;
+struct LaunchOptions;
 
 struct ProgramWindow {
     NyVelmora* window = nullptr;  // owns everything below
@@ -14,3 +16,11 @@ struct ProgramWindow {
 
 // Needs a QApplication. Sets the global pointers; the caller shows the window.
 ProgramWindow createProgramWindow();
+
+// Applies what the command line asks for (world, quality, view size, full
+// screen, screenshot run) and shows the window.
+void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& options);
+
+// After `frames` drawn scene frames, saves the view as `file` and ends the event
+// loop: status 0, or 1 when the picture could not be written.
+void saveScreenshotAfter(const ProgramWindow& program, const QString& file, int frames);

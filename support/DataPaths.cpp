@@ -32,9 +32,14 @@ void setInstalledDataFolder(const QString& folder) {
 QString installedDataFolder() {
     if (!installedOverride().isEmpty())
         return installedOverride();
-    if (!QCoreApplication::instance())
+    // The command line is checked before the application object exists; the
+    // kernel knows the program's place then too.
+    const QString program = QCoreApplication::instance()
+                                ? QCoreApplication::applicationDirPath()
+                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (program.isEmpty())
         return {};
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velmora"));
+    return QDir::cleanPath(program + QStringLiteral("/../share/velmora"));
 }
 
 QStringList dataSearchFolders() {

@@ -17,8 +17,7 @@
 #include <string>
 
 // The three folders in lookup order; each stands for the "Data/" of a name.
-// The installed one is missing when it is unknown (no application object and
-// none set).
+// The installed one is missing when the program's place is unknown.
 QStringList dataSearchFolders();
 
 // The existing file a name refers to, or the name unchanged when no folder has
