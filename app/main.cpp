@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("velmora");
     QCoreApplication::setApplicationVersion(velmoraVersion());
     // Lets the desktop match the window with the installed entry and its icon.
-    QGuiApplication::setDesktopFileName("velmora");
+    QGuiApplication::setDesktopFileName("org.velmora.Velmora");
 
     const ProgramWindow program = createProgramWindow();
     applyLaunchOptions(program, commandLine.options);

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: cpack -G DEB, unpacked with dpkg -x into
+# a scratch root, started from / under Xvfb with fresh user folders. It must
+# render the planet below the start point and write its caches into the user's
+# folder, not into the installation.
+set -u
+here=$(dirname "$(readlink -f "$0")")
+. "$here/../e2e/lib.bash"
+program=$1
+build=$(dirname "$(readlink -f "$program")")
+scratch=$(mktemp -d)
+trap 'stop_xserver; rm -rf "$scratch"' EXIT
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" >"$scratch/cpack.log" 2>&1 \
+  || { cat "$scratch/cpack.log"; fail "cpack -G DEB failed"; }
+deb=$(ls "$scratch"/deb/velmora_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no .deb made"
+
+# The package names the run-time libraries, not the -dev packages of the build.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6xml6 libjpeg62-turbo libgl1 qt6-qpa-plugins; do
+  grep -q "\b$p\b" <<<"$depends" || fail "Depends lacks $p"
+done
+grep -q -- '-dev\b' <<<"$depends" && fail "Depends names a development package"
+
+root=$scratch/root
+dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+for f in usr/bin/velmora usr/share/velmora/xml/config.xml usr/share/velmora/font.bmp \
+         usr/share/velmora/Water/caust00.bw usr/share/velmora/Models/jet.ms3d \
+         usr/share/applications/org.velmora.Velmora.desktop \
+         usr/share/metainfo/org.velmora.Velmora.metainfo.xml \
+         usr/include/velmora/utmTools.h; do
+  [ -e "$root/$f" ] || fail "package lacks $f"
+done
+for size in 16 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/org.velmora.Velmora.png
+  [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size}x${size} icon"
+done
+ls "$root"/usr/lib*/libvelmora-utm.so* >/dev/null 2>&1 || fail "package lacks libvelmora-utm"
+[ -e "$root/usr/share/velmora/cubemaps" ] && fail "the package carries a cube-image cache"
+appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli rejects the installed tree"
+
+# A fresh user: no settings, no data folder of their own.
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_DATA_HOME=$scratch/home/data
+mkdir -p "$HOME"
+chmod -R a-w "$root/usr/share/velmora"
+start_xserver
+shot=$scratch/shot.png
+(cd / && "$root/usr/bin/velmora" --screenshot "$shot" --frames 30 --size 640x400) >"$scratch/log" 2>&1
+status=$?
+chmod -R u+w "$root/usr/share/velmora"
+[ "$status" -eq 0 ] || { grep -v '^searching' "$scratch/log" | tail -n 30; fail "exit status $status"; }
+[ "$(identify -format '%wx%h' "$shot")" = "640x400" ] || fail "screenshot is not 640x400"
+
+# The start point is 10 km above the Earth, looking down: the lower part of the
+# view (below the heads-up lines) is the planet's lit sea, bluish and not black
+# space.
+region="640x200+0+200"
+read -r r g b < <(convert "$shot" -crop "$region" -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]\n' info:)
+echo "view below the heads-up lines: r=$r g=$g b=$b"
+awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(b > 0.08 && b > r && r + g + b > 0.15) }' \
+  || fail "no lit planet in the view"
+
+[ -f "$XDG_DATA_HOME/velmora/cubemaps/Earthcube00.jpg" ] || fail "the cube cache is not in the user's folder"
+# (The tests may run as root, whom the read-only bits do not stop.)
+[ -e "$root/usr/share/velmora/cubemaps" ] && fail "the program wrote into the installation"
+grep -q 'Could not open file Data/xml' "$scratch/log" && fail "the installed world was not found"
+echo ok
