@@ -9,6 +9,7 @@
 #include "support/CImage.h"
 #include "support/GLExtensions.h"
 #include "terrain/NyQuadtree.h"
+#include "terrain/TerrainArea.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -107,6 +108,18 @@ void solidSphere(double radius, int slices, int stacks)
     gluDeleteQuadric(quadric);
 }
 
+// A cloud layer takes every colour, alpha included, from its picture (or from
+// pictures of its areas); without one every vertex and texel has alpha 0, so
+// the layer cannot show and is neither refined nor drawn.
+bool cloudsCanShow(const NyPlanet& clouds)
+{
+    const CImage* picture = clouds.colourImage;
+    if (picture && picture->pixels && picture->width > 0 && picture->height > 0)
+        return true;
+    return std::any_of(clouds.areas.begin(), clouds.areas.end(),
+                       [](const auto& area) { return area && area->picture && area->picture->pixels; });
+}
+
 } // namespace
 
 Vector3d NyPlanet::observerInBody(const C3DBase* observer) const
@@ -163,7 +176,7 @@ void NyPlanet::update(C3DCamera* observer)
                 root->update(observer, observerCell, waterLayer->targetLevel);
     }
 
-    if (hasClouds && cloudLayer) {
+    if (hasClouds && cloudLayer && cloudsCanShow(*cloudLayer)) {
         const double D = cloudLayer->dayDuration;
         const double period = std::fabs(D);
         if (period > 0.0) {
@@ -225,7 +238,7 @@ void NyPlanet::draw(C3DCamera* observer)
 
     drawSurface(observer);
 
-    NyPlanet* clouds = hasClouds ? cloudLayer.get() : nullptr;
+    NyPlanet* clouds = hasClouds && cloudLayer && cloudsCanShow(*cloudLayer) ? cloudLayer.get() : nullptr;
     if (clouds) {
         clouds->drawCount = 0;
         clouds->nearPass = nearPass;

@@ -203,11 +203,16 @@ void NySolarSystem::switchToNearProjection()
 
 void NySolarSystem::drawNearPass(C3DBase* nearest, C3DCamera* camera, bool close)
 {
+    // Counts only what this pass draws: without it the far pass's figure would
+    // be added a second time.
+    bool drawn = false;
     const auto nearPass = [&] {
         if (auto* body = dynamic_cast<LODObject*>(nearest)) {
             body->nearPass = true;
-            if (body->targetLevel <= kNearLevel)
+            if (body->targetLevel <= kNearLevel) {
                 body->draw(camera);
+                drawn = true;
+            }
             body->nearPass = false;
         }
     };
@@ -219,7 +224,8 @@ void NySolarSystem::drawNearPass(C3DBase* nearest, C3DCamera* camera, bool close
         nearPass();
         switchToNearProjection();
     }
-    drawCount += nearest->drawCount;
+    if (drawn)
+        drawCount += nearest->drawCount;
 }
 
 void NySolarSystem::draw(C3DCamera* camera)

@@ -106,6 +106,28 @@ TEST_F(PlanetRender, CloudsBelowAndAboveTheObserver)
     EXPECT_GT(scene.countPixels(image, rows - 10, rows - 1, white_), PlanetScene::width * 9);
 }
 
+TEST_F(PlanetRender, CloudLayerWithoutPictureIsNeitherRefinedNorDrawn)
+{
+    // Without a picture every cloud vertex and texel has alpha 0: the layer
+    // cannot show, so it must cost nothing, from below the deck and above it.
+    scene.load(kTestEarth, "GLTestBareCloudsEarth",
+               R"(<CLOUDS TYPE="CLOUDS" NAME="GLTestBareCloudsEarth clouds" RADIUS="6384000" HEIGHT="0"/>)");
+    ASSERT_TRUE(scene.planet->hasClouds);
+    ASSERT_TRUE(scene.planet->cloudLayer);
+    const Vector3d up(-1.0, 0.0, 0.0);
+    for (const double altitude : {300.0, 10000.0}) {
+        scene.place(up, altitude, -up + Vector3d(0.0, 0.0, -1.0));
+        scene.refine(3);
+        scene.drawFrame(true);
+        EXPECT_EQ(scene.planet->cloudLayer->drawCount, 0) << altitude;
+        std::size_t patches = 0;
+        for (const auto& root : scene.planet->cloudLayer->faceRoots)
+            if (root)
+                patches += root->patchCount();
+        EXPECT_LE(patches, 6u) << "only the six face roots, at " << altitude << " m";
+    }
+}
+
 TEST_F(PlanetRender, FogShellOnlyWithFogEnabled)
 {
     scene.load(kTestEarth, "GLTestEarth");

@@ -372,13 +372,13 @@ TEST_F(DrawFixture, BodiesFarToNearThenTheNearestAgainInTheNearPass)
     for (C3DBase* body : system.children)
         EXPECT_FALSE(static_cast<LODObject*>(body)->nearPass);
 
-    // Terrain coarser than the near level has nothing for the near pass, but
-    // the nearest body's count is still added once more.
+    // Terrain coarser than the near level has nothing for the near pass: the
+    // count holds what was drawn, the nearest body once.
     log.draws.clear();
     static_cast<LODObject*>(system.children.front())->targetLevel = 14;
     system.draw(&camera);
     EXPECT_EQ(log.draws, (std::vector<std::string>{"far", "middle", "nearest"}));
-    EXPECT_EQ(system.drawCount, 1 + 10 + 100 + 100);
+    EXPECT_EQ(system.drawCount, 1 + 10 + 100);
 }
 
 TEST_F(DrawFixture, CloseBodiesSwitchToTheNearRangeBeforeTheNearPass)
