@@ -164,6 +164,8 @@ std::vector<HeadsUpDisplay::Line> HeadsUpDisplay::lines(bool stereoShown) const
     };
     if (stereoShown)
         result.push_back({180, stereo});
+    if (!notice.empty())
+        result.push_back({stereoShown ? 200.0f : 180.0f, notice});
     return result;
 }
 

@@ -70,6 +70,8 @@ public:
     std::string triangles;
     std::string screen;
     std::string stereo;
+    // A short-lived message, such as which file a capture wrote; empty when none.
+    std::string notice;
 
     // Date, rate and speed, from the engine's clock, frame statistics and player.
     void rebuildSlowLines(const NyGameEngine& engine);

@@ -13,6 +13,7 @@
 #include "support/GLExtensions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QExposeEvent>
 #include <QFrame>
@@ -22,6 +23,7 @@
 #include <QScreen>
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -106,6 +108,10 @@ void NyGameEngine::renderNow() {
         resizeGL(int(width() * ratio), int(height() * ratio));
     }
     paintGL();
+    if (capturePending) {
+        capturePending = false;
+        captureFrame();
+    }
     if (autoSwap)
         context->swapBuffers(this);
 }
@@ -244,6 +250,8 @@ void NyGameEngine::renderFrame(int dt) {
     hud.setScreenLine(desktop.width(), desktop.height(), framePosition.x(), framePosition.y(), surfaceWidth,
                       surfaceHeight);
     hud.setStereoLine(eyeSeparation, screenDistance);
+    if (!hud.notice.empty() && noticeClock.isValid() && noticeClock.elapsed() > 6000)
+        hud.notice.clear();
 
     const int passes = stereo ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass)
@@ -366,22 +374,45 @@ void NyGameEngine::updateCameraFrustum() {
 }
 
 
+void NyGameEngine::requestCapture() {
+    if (context)
+        capturePending = true;
+    else
+        captureFrame();
+}
+
+int NyGameEngine::lastSavedFrameNumber() {
+    int last = 0;
+    const QStringList names =
+        QDir::current().entryList({"frame[0-9][0-9][0-9].jpg", "frame[0-9][0-9][0-9].jps"}, QDir::Files);
+    for (const QString& name : names)
+        last = std::max(last, name.mid(5, 3).toInt());
+    return last;
+}
+
 void NyGameEngine::captureFrame() {
+    // Continue after a previous run's frames instead of overwriting them.
+    captureCount = std::max(captureCount, lastSavedFrameNumber());
     ++captureCount;
-    if (captureCount > 999)
+    noticeClock.start();
+    if (captureCount > 999) {
+        hud.notice = "No frame saved: frame999 is the last number";
         return;
+    }
     char name[32];
     std::snprintf(name, sizeof name, stereo ? "frame%03d.jps" : "frame%03d.jpg", captureCount);
     // Picture sizes in multiples of 8 suit the JPEG blocks and the row alignment.
     const int w = surfaceWidth / 8 * 8;
     const int h = surfaceHeight / 8 * 8;
-    if (context)
-        context->makeCurrent(this);
     CImage picture;
-    if (!picture.allocate(w, h, GL_RGB))
+    if (!picture.allocate(w, h, GL_RGB)) {
+        hud.notice = std::string("Could not save ") + name;
         return;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, picture.pixels);
-    picture.writeJPEG(name, 80);
+    const bool written = picture.writeJPEG(name, 80);
     picture.release();
+    hud.notice = (written ? std::string("Saved ") : std::string("Could not save ")) +
+                 QDir::current().absoluteFilePath(name).toStdString();
 }

@@ -51,8 +51,17 @@ public:
     // The object that keys and drags steer: the camera in look-around mode, else
     // the camera's parent (the player).
     C3DObject* steeringTarget() const;
-    // Saves the last drawn frame as a picture (F2).
+    // F2: in the window the frame is saved once it is drawn and before it is
+    // swapped (after a swap the back buffer's content is undefined on
+    // page-flipping drivers); without a window the current frame is saved now.
+    void requestCapture();
+    // Saves what the current draw buffer holds as the next numbered picture,
+    // numbered after the frames already in the working directory, and says on
+    // the heads-up display which file was written.
     void captureFrame();
+    // The highest number of a "frameNNN.jpg" or "frameNNN.jps" file in the
+    // working directory, 0 if there is none.
+    static int lastSavedFrameNumber();
 
     // Shows what has been drawn so far (loading screens). Only the window's own
     // context has a screen to swap to; offscreen callers get a no-op.
@@ -120,6 +129,10 @@ public:
     // Frames drawn and whether the slow heads-up lines were due in the last one.
     FrameStatistics statistics;
     bool slowLinesDue = false;
+    // A capture waiting for the end of the frame being drawn.
+    bool capturePending = false;
+    // How long the last capture notice has been shown.
+    QElapsedTimer noticeClock;
     // The heads-up lines, kept between frames.
     HeadsUpDisplay hud;
 

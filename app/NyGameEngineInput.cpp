@@ -119,7 +119,7 @@ bool NyGameEngine::handleEngineKey(int key, bool shift) {
             fieldOfView = 90.0;
         break;
     case Qt::Key_F2:
-        captureFrame();
+        requestCapture();
         break;
     default:
         return false;

@@ -133,6 +133,12 @@ TEST(HudLayout, LinesTopToBottomAndStereoOnlyInStereo) {
     ASSERT_EQ(both.size(), 9u);
     EXPECT_FLOAT_EQ(both[8].y, 180.0f);
     EXPECT_EQ(both[8].text, "Eye separation: 0.100000m, distance to screen: 4.000000m");
+
+    // A notice (which file a capture wrote) goes below the last line.
+    hud.notice = "Saved /tmp/frame001.jpg";
+    EXPECT_EQ(hud.lines(false).back().text, hud.notice);
+    EXPECT_FLOAT_EQ(hud.lines(false).back().y, 180.0f);
+    EXPECT_FLOAT_EQ(hud.lines(true).back().y, 200.0f);
 }
 
 TEST(HudFromEngine, SlowLinesTakeClockRateQualityAndPlayerSpeed) {

@@ -77,4 +77,45 @@ TEST_F(Capture, UnwritableFileWarnsAndUsesTheNumberUp) {
     EXPECT_TRUE(QFileInfo(dir.filePath("frame002.jpg")).isFile());
 }
 
+TEST_F(Capture, NumberingContinuesAfterFramesAlreadyThere) {
+    // A new run must not overwrite the pictures of the last one.
+    struct Case { QStringList existing; bool stereo; const char* next; } cases[] = {
+        {{}, false, "frame001.jpg"},
+        {{"frame004.jpg"}, false, "frame005.jpg"},
+        {{"frame002.jpg", "frame010.jps"}, false, "frame011.jpg"},
+        {{"frame007.jpg"}, true, "frame008.jps"},
+        // Names that only look alike do not count.
+        {{"frame12.jpg", "frameabc.jpg", "frame020.png", "myframe030.jpg"}, false, "frame001.jpg"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir run;
+        ASSERT_TRUE(run.isValid());
+        QDir::setCurrent(run.path());
+        for (const QString& name : c.existing) {
+            QFile f(run.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        NyGameEngine fresh;
+        fresh.resizeGL(gl.width(), gl.height());
+        fresh.stereo = c.stereo;
+        fresh.requestCapture(); // no window: saved at once
+        EXPECT_TRUE(QFileInfo(run.filePath(c.next)).size() > 0) << c.next;
+        // The heads-up display names the file that was written.
+        EXPECT_NE(fresh.hud.notice.find(c.next), std::string::npos) << fresh.hud.notice;
+        EXPECT_EQ(fresh.hud.notice.rfind("Saved ", 0), 0u) << fresh.hud.notice;
+    }
+}
+
+TEST_F(Capture, NoticeSaysWhenNothingWasSaved) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("frame001.jpg"));
+    engine.captureFrame();
+    EXPECT_EQ(engine.hud.notice.rfind("Could not save ", 0), 0u) << engine.hud.notice;
+    {
+        QFile last(dir.filePath("frame999.jpg"));
+        ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    }
+    engine.captureFrame();
+    EXPECT_EQ(engine.hud.notice, "No frame saved: frame999 is the last number");
+}
+
 } // namespace
