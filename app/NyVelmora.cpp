@@ -1,4 +1,5 @@
 #include "app/NyVelmora.h"
+#include "app/Attitude.h"
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 
@@ -33,20 +34,32 @@ void NyVelmora::initDEMchoice(const QString& bodyName) {
     if (!body || body->children.empty())
         return;
     std::sort(body->children.begin(), body->children.end(), NySolarSystem::lessByName);
+    // The body itself comes first: once a body is highlighted, its areas must
+    // not be the only choice.
+    DEMchoice->addItem(QString::fromStdString(body->name));
     for (const C3DBase* child : body->children)
-        DEMchoice->addItem(QString::fromStdString(child->name));
+        DEMchoice->addItem(QString::fromStdString(child->name), QString::fromStdString(child->name));
 }
 
 void NyVelmora::startAutopilot() {
     const QByteArray chosen = planetchoice->currentText().toUtf8();
     qWarning("Now warping to %s", chosen.constData());
     C3DBase* target = engine->system.findBody(chosen.toStdString());
-    if (target && !DEMchoice->currentText().isEmpty())
-        target = childNamed(target->children, DEMchoice->currentText().toStdString());
+    // An area entry carries its name as data; the body's own entry carries none.
+    const QString area = DEMchoice->currentData().toString();
+    if (target && !area.isEmpty())
+        target = childNamed(target->children, area.toStdString());
     if (!target || !engine->player)
         return;
     engine->currentQuality = 0;
     NySolarSystem::placeBeside(engine->player.get(), target);
+    // Arrive with a level horizon, facing the destination and a little down,
+    // instead of keeping a heading that made sense only where the jet was.
+    const C3DBase* ground = groundBodyOf(*target);
+    const CDoubleQuaternion body = ground->orientationIn(nullptr);
+    setWorldOrientation(*engine->player,
+                        arrivalRotation(engine->player->worldPosition(), target->worldPosition(),
+                                        ground->worldPosition(), body.axisY(), arrivalPitchDown));
     engine->requestActivate();
     if (QWidget* view = glframe->findChild<QWidget*>("nygame"))
         view->setFocus();

@@ -1,4 +1,5 @@
 // The tool row: bodies by name, their terrain areas, and the warp.
+#include "app/Attitude.h"
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "app/NyVelmora.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -71,7 +73,8 @@ TEST_F(Destinations, BodiesListedByNameAndAreasOfTheHighlightedBody) {
     EXPECT_EQ(items(window.planetchoice), QStringList({"Earth", "Moon"}));
     EXPECT_TRUE(items(window.DEMchoice).isEmpty());
     highlight("Earth");
-    EXPECT_EQ(items(window.DEMchoice), QStringList({"Alps", "Hawaii"}));
+    // The body itself first, then its areas.
+    EXPECT_EQ(items(window.DEMchoice), QStringList({"Earth", "Alps", "Hawaii"}));
     highlight("Moon"); // no children: the list is emptied, not kept
     EXPECT_TRUE(items(window.DEMchoice).isEmpty());
 }
@@ -89,12 +92,31 @@ TEST_F(Destinations, WarpToABodyPutsThePlayerBesideIt) {
     EXPECT_EQ(engine.player->speed, 123.0); // the warp keeps the speed
 }
 
+TEST_F(Destinations, TheBodysOwnEntryWarpsToTheBodyFacingItWithALevelHorizon) {
+    // Turned every which way before the warp.
+    engine.player->orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(1, 2, 3).normalized(), 2.0);
+    highlight("Earth");
+    ASSERT_EQ(window.DEMchoice->currentText(), "Earth");
+    window.fly_button->click();
+    EXPECT_EQ(engine.player->parent, earth);
+    EXPECT_EQ(engine.player->position, Vector3d(6378010.0, 0, 0));
+    const Attitude a = attitudeOf(engine.player->orientationIn(nullptr), Vector3d(1, 0, 0), Vector3d(0, 1, 0));
+    EXPECT_NEAR(a.roll, 0.0, 1e-6);
+    EXPECT_NEAR(a.pitch, -15.0, 1e-6); // the nose a little down: ground and horizon in view
+}
+
 TEST_F(Destinations, WarpToAnAreaThenTheNextFrameCapturesWithSpeedZero) {
     highlight("Earth");
     window.DEMchoice->setCurrentText("Alps");
     window.fly_button->click();
     EXPECT_EQ(engine.player->parent, alps);
     EXPECT_EQ(engine.player->position, Vector3d(11.0, 0, 0));
+    // The area lies ahead and the horizon is level (the Alps marker is on +y).
+    const Vector3d up = engine.player->positionIn(earth).normalized();
+    const Attitude a = attitudeOf(engine.player->orientationIn(nullptr), up, Vector3d(0, 0, 1));
+    EXPECT_NEAR(a.roll, 0.0, 1e-6);
+    EXPECT_NEAR(a.pitch, -15.0, 1e-6);
+    EXPECT_LT(engine.player->orientationIn(nullptr).backward().x, -0.9 * std::cos(15.0 * M_PI / 180.0));
     engine.advanceFrame(0);
     EXPECT_EQ(engine.player->parent, earth); // the planet is nearest, not the marker
     EXPECT_EQ(engine.player->speed, 0.0);
