@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "app/NyVelmora.h"
+#include "app/StartPoint.h"
 #include "objects/MilkshapeModel.h"
 #include "scene/C3DCamera.h"
 #include "support/CalendarDate.h"
@@ -61,7 +62,7 @@ void NyGameEngine::loadWorld() {
     if (parentName != "none")
         player->parent = system.findBody(parentName.toStdString());
     if (player->parent)
-        player->position = Vector3d(0.0, 0.0, player->parent->boundingRadius + 10000.0);
+        placeAtStart(*player, *player->parent, readStartPoint(playerNode.toElement()));
     else
         player->position = Vector3d(0.0, 0.0, 1000000000.0);
     player->speed = 0.0;

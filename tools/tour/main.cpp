@@ -2,6 +2,7 @@
 // (with --bench) flies a scripted descent and measures the frames.
 //
 //   velmora-tour [--out DIR] [--frames N] [--quality Q]   pictures into DIR (default tour/)
+//                [--views start.jpg,hud.jpg]              only these pictures
 //   velmora-tour --bench [--frames N] [--quality Q]        descent and start-up figures
 //
 // The quality (0 low … 5 perfect) is held fixed, 1 (medium) unless given: the
@@ -96,6 +97,8 @@ Vector3d tilt(const Vector3d& from, const Vector3d& towards, double angle)
 
 // The world drawn through the engine's own frame.
 int tourQuality = 1;
+// With --views, only the named pictures are measured and saved.
+QStringList onlyViews;
 
 class Tour {
 public:
@@ -524,6 +527,8 @@ int runTour(const QString& outDir, int frames)
                 NyGameEngine::qualityNames[tourQuality], kWidth, kHeight, frames, kDt);
     std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
     auto save = [&](const char* file, NyPlanet* planet) {
+        if (!onlyViews.isEmpty() && !onlyViews.contains(QString::fromLatin1(file)))
+            return;
         const ViewResult r = measure(tour, planet, frames);
         const QString path = outDir + "/" + file;
         target.grab().save(path, "JPG", 90);
@@ -534,6 +539,11 @@ int runTour(const QString& outDir, int frames)
     const Vector3d sun = Tour::sunDirection(earth);
     const Vector3d north(0.0, 1.0, 0.0);
     const double R = earth->radius;
+
+    // What a newcomer sees first: the configured start, heads-up display on.
+    tour.engine.showInfo = true;
+    save("start.jpg", earth);
+    tour.engine.showInfo = false;
 
     // Whole Earth from 4 radii, the terminator in view.
     {
@@ -765,10 +775,12 @@ int main(int argc, char** argv)
             outDir = argv[++i];
         else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc)
             tourQuality = std::clamp(std::atoi(argv[++i]), 0, 5);
+        else if (!std::strcmp(argv[i], "--views") && i + 1 < argc)
+            onlyViews = QString::fromLocal8Bit(argv[++i]).split(',');
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: velmora-tour [--out DIR] [--frames N] [--quality Q] | --bench [--frames N] [--quality Q]\n");
+            std::fprintf(stderr, "usage: velmora-tour [--out DIR] [--frames N] [--quality Q] [--views A.jpg,B.jpg] | --bench [--frames N] [--quality Q]\n");
             return 2;
         }
     }
