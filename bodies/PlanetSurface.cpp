@@ -104,17 +104,26 @@ Vector3d NyPlanet::cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, st
 
 double NyPlanet::areaHeight(const TerrainArea& area, double longitude, double latitude) const
 {
+    // UTM grids are no longitude/latitude rectangle: the point is projected
+    // into the grid. A point of the bounding box that lies off the grid, or
+    // next to a void the reader could not fill, has no height here (NaN).
     const int nx = area.columns;
     const int ny = area.rows;
-    const double u = (longitude - area.west()) * (nx - 1) / (area.east() - area.west());
-    const double v = (latitude - area.south()) * (ny - 1) / (area.north() - area.south());
+    double u = 0.0, v = 0.0;
+    if (!area.gridPosition(longitude, latitude, u, v))
+        return std::nan("");
+    if (area.isUTM && !(u >= 0.0 && v >= 0.0 && u <= nx - 1 && v <= ny - 1))
+        return std::nan("");
     const long long u0 = static_cast<long long>(u);
     const long long v0 = static_cast<long long>(v);
     const double su = smoothstep(u - u0);
     const double sv = smoothstep(v - v0);
     const auto A = [&](long long p, long long q) { return area.sample(wrapIndex(p, nx), wrapIndex(q, ny)); };
-    return (1 - su) * (1 - sv) * A(u0, v0) + su * (1 - sv) * A(u0 + 1, v0) + (1 - su) * sv * A(u0, v0 + 1) +
-           su * sv * A(u0 + 1, v0 + 1);
+    const double a00 = A(u0, v0), a10 = A(u0 + 1, v0), a01 = A(u0, v0 + 1), a11 = A(u0 + 1, v0 + 1);
+    if (a00 == TerrainArea::noData || a10 == TerrainArea::noData || a01 == TerrainArea::noData ||
+        a11 == TerrainArea::noData)
+        return std::nan("");
+    return (1 - su) * (1 - sv) * a00 + su * (1 - sv) * a10 + (1 - su) * sv * a01 + su * sv * a11;
 }
 
 double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight)
@@ -141,8 +150,12 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
             if (!area || area->columns <= 0 || area->rows <= 0 || !(area->east() > area->west()) ||
                 !(area->north() > area->south()) || !contains(*area, longitude, latitude))
                 continue;
-            if (level >= area->level - 2)
-                return areaHeight(*area, longitude, latitude);
+            if (level >= area->level - 2) {
+                const double h = areaHeight(*area, longitude, latitude);
+                if (!std::isnan(h))
+                    return h;
+                continue;
+            }
             skippedArea = true;
         }
     }
@@ -239,8 +252,18 @@ RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::in
                 !(area->north() > area->south()) || !contains(*area, longitude, latitude))
                 continue;
             const CImage& picture = *area->picture;
-            const double column = (longitude - area->west()) * (picture.width - 1) / (area->east() - area->west());
-            const double row = (latitude - area->south()) * (picture.height - 1) / (area->north() - area->south());
+            double column = (longitude - area->west()) * (picture.width - 1) / (area->east() - area->west());
+            double row = (latitude - area->south()) * (picture.height - 1) / (area->north() - area->south());
+            if (area->isUTM) {
+                // The picture covers the grid, which is no longitude/latitude
+                // rectangle: the point's place in the grid is its place in the picture.
+                double u = 0.0, v = 0.0;
+                if (area->columns < 2 || area->rows < 2 || !area->gridPosition(longitude, latitude, u, v) ||
+                    !(u >= 0.0 && v >= 0.0 && u <= area->columns - 1 && v <= area->rows - 1))
+                    continue;
+                column = u * (picture.width - 1) / (area->columns - 1);
+                row = v * (picture.height - 1) / (area->rows - 1);
+            }
             colour = samplePicture(picture, column, row);
             sampled = &picture;
             break;

@@ -5,8 +5,10 @@
 #include <QtGlobal>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,7 +34,6 @@ constexpr std::size_t kRealFieldWidth = 48;
 constexpr std::size_t kNameLength = 39;
 
 constexpr double kFeet = 0.3048;
-constexpr int kDatumNad83 = 4;
 
 // The file seen as a stream of blank-separated numbers that can be positioned at
 // any byte, which is how the fixed-format header is meant to be read.
@@ -109,6 +110,136 @@ private:
     std::size_t pos = 0;
 };
 
+
+// The profiles' numbers, read fast and strictly. Fields are fixed-width in the
+// format, and a full-width field runs into the one before it when that one is
+// full too ("-2.000000000000000D+02-32768": a profile's maximum, then a void):
+// a number ends where its syntax ends, not only at a blank.
+class ProfileScanner {
+public:
+    explicit ProfileScanner(std::string_view text, std::size_t start)
+        : p(text.data() + std::min(start, text.size())), end(text.data() + text.size()) {}
+
+    bool atEnd() {
+        skipBlanks();
+        return p == end;
+    }
+    std::size_t offset(std::string_view text) const { return static_cast<std::size_t>(p - text.data()); }
+
+    // An integer that ends at a blank, a sign (the next field) or the end.
+    bool integer(long& value) {
+        skipBlanks();
+        const char* q = p;
+        bool negative = false;
+        if (q < end && (*q == '-' || *q == '+')) {
+            negative = *q == '-';
+            ++q;
+        }
+        const char* digits = q;
+        long magnitude = 0;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10u && q - digits < 10) {
+            magnitude = magnitude * 10 + (*q - '0');
+            ++q;
+        }
+        if (q == digits || (q < end && !endsField(*q)))
+            return false;
+        p = q;
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+
+    // A real: sign, digits with an optional point, an optional exponent with
+    // the letter D or E. At most 48 characters.
+    bool real(double& value) {
+        skipBlanks();
+        char buffer[48];
+        std::size_t n = 0;
+        const char* q = p;
+        auto take = [&](char ch) {
+            if (n == sizeof buffer)
+                return false;
+            buffer[n++] = ch;
+            ++q;
+            return true;
+        };
+        if (q < end && *q == '-') {
+            if (!take('-'))
+                return false;
+        } else if (q < end && *q == '+') {
+            ++q;
+        }
+        bool anyDigit = false;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10u) {
+            anyDigit = true;
+            if (!take(*q))
+                return false;
+        }
+        if (q < end && *q == '.') {
+            if (!take('.'))
+                return false;
+            while (q < end && static_cast<unsigned>(*q - '0') < 10u) {
+                anyDigit = true;
+                if (!take(*q))
+                    return false;
+            }
+        }
+        if (!anyDigit)
+            return false;
+        if (q < end && (*q == 'D' || *q == 'd' || *q == 'E' || *q == 'e')) {
+            const char* mark = q;
+            const std::size_t kept = n;
+            if (!take('e'))
+                return false;
+            if (q < end && (*q == '-' || *q == '+')) {
+                if (!take(*q))
+                    return false;
+            }
+            bool expDigit = false;
+            while (q < end && static_cast<unsigned>(*q - '0') < 10u) {
+                expDigit = true;
+                if (!take(*q))
+                    return false;
+            }
+            if (!expDigit) {   // a letter that starts no exponent is not ours
+                q = mark;
+                n = kept;
+            }
+        }
+        if (q < end && !endsField(*q))
+            return false;
+        const auto result = std::from_chars(buffer, buffer + n, value);
+        if (result.ec != std::errc() || !std::isfinite(value))
+            return false;
+        p = q;
+        return true;
+    }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+    static bool endsField(char c) { return isBlank(c) || c == '-' || c == '+'; }
+    void skipBlanks() {
+        while (p < end && isBlank(*p))
+            ++p;
+    }
+
+    const char* p;
+    const char* end;
+};
+
+// What a void sample holds in the files: -32767 (the format's own) and -32768.
+bool isVoidElevation(long e) {
+    return e == -32767 || e == -32768;
+}
+
+// USGS horizontal datum codes: 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83. The last
+// three sit on GRS 80 (WGS 72's ellipsoid is within metres of it).
+bool grs80Datum(long code) {
+    return code == 2 || code == 3 || code == 4;
+}
+
+// Voids further than this many samples from any height stay void.
+constexpr int kVoidReach = 8;
+
 bool firstProfileAt(DemText& text, std::size_t offset) {
     text.seek(offset);
     long row = 0;
@@ -134,7 +265,8 @@ double truncated(double value) {
 
 }  // namespace
 
-bool readDEMData(TerrainArea& area, std::string_view bytes) {
+bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& fileName) {
+    const char* file = fileName.c_str();
     DemText text(bytes);
 
     std::size_t dataStart = 0;
@@ -179,6 +311,12 @@ bool readDEMData(TerrainArea& area, std::string_view bytes) {
     text.readReal(xResolution, kResolutionFieldWidth);
     text.readReal(yResolution, kResolutionFieldWidth);
     text.readReal(zResolution, kResolutionFieldWidth);
+    long declaredProfiles = 0;
+    {
+        long rowsOfProfiles = 0;
+        text.readInt(rowsOfProfiles);
+        text.readInt(declaredProfiles);
+    }
     area.yResolution = yResolution;
     area.zResolution = zResolution;
     area.floatSamples = feet || zResolution < 1.0;
@@ -190,6 +328,22 @@ bool readDEMData(TerrainArea& area, std::string_view bytes) {
     // Profiles are placed by their starting northing (or latitude) above this base.
     const double baseY = std::min(corner[1], corner[7]);
 
+    double fileMinimum = 0.0;
+    double fileMaximum = 0.0;
+    text.readReal(fileMinimum, kRealFieldWidth);
+    text.readReal(fileMaximum, kRealFieldWidth);
+    fileMinimum = truncated(fileMinimum);
+    fileMaximum = truncated(fileMaximum);
+
+    long datum = 0;
+    if (newerHeader) {
+        text.seek(kDatumOffset);
+        text.readInt(datum);
+    }
+    // UTM grids are projected on their datum's ellipsoid; no shift between
+    // datums is applied, so the grid lands where its own coordinates say.
+    area.setEllipsoidForDatum(area.isUTM && grs80Datum(datum));
+
     if (area.isUTM) {
         for (std::size_t i = 0; i < 4; ++i)
             area.utmCorners[i] = {truncToInt32(corner[2 * i]), truncToInt32(corner[2 * i + 1])};
@@ -199,89 +353,133 @@ bool readDEMData(TerrainArea& area, std::string_view bytes) {
             area.corners[i] = {corner[2 * i] / 3600.0, corner[2 * i + 1] / 3600.0};
     }
 
-    double fileMinimum = 0.0;
-    double fileMaximum = 0.0;
-    text.readReal(fileMinimum, kRealFieldWidth);
-    text.readReal(fileMaximum, kRealFieldWidth);
-    fileMinimum = truncated(fileMinimum);
-    fileMaximum = truncated(fileMaximum);
-
-    if (newerHeader) {
-        long datum = 0;
-        text.seek(kDatumOffset);
-        text.readInt(datum);
-        // NAD83 quadrangles are moved onto the NAD27 frame of the other files.
-        // The shift is in metres, so it only means something for UTM corners.
-        if (datum == kDatumNad83 && area.isUTM) {
-            for (auto& c : area.utmCorners)
-                c = {truncToInt32(double(c.first) - 300.0), truncToInt32(double(c.second) + 225.0)};
-            area.cornersToDegrees();
-        }
-    }
-
     area.extentsFromCorners();
     bool sized = false;
     if (area.isUTM) {
         sized = sampleCount(area.right - area.left, xResolution, 0.999, area.columns) &&
                 sampleCount(area.top - area.bottom, yResolution, 0.999, area.rows);
     } else {
-        // Geographic files are sized from their own spacing (arc-seconds): 1-degree
-        // tiles at 3" give 1201 x 1201, but producers also write other spacings.
-        sized = sampleCount((area.right - area.left) * 3600.0, xResolution, 1e-6, area.columns) &&
-                sampleCount((area.top - area.bottom) * 3600.0, yResolution, 1e-6, area.rows);
+        // Geographic files are sized from their own spacing (arc-seconds), to the
+        // nearest whole step: spacings are written with seven significant digits
+        // (300.0028" as 3.000028D+02), which leaves the extent a hair short of or
+        // beyond a whole number of steps.
+        sized = sampleCount((area.right - area.left) * 3600.0, xResolution, 0.5, area.columns) &&
+                sampleCount((area.top - area.bottom) * 3600.0, yResolution, 0.5, area.rows);
     }
     if (!sized) {
         qWarning("DEM header gives no usable grid (resolution %g x %g)", xResolution, yResolution);
+        qWarning("DEM file %s refused: its header gives no usable grid", file);
         area.columns = 0;
         area.rows = 0;
         return false;
     }
 
-    text.seek(dataStart);
-    if (!area.allocate())
+    auto refuse = [&](const char* what) {
+        qWarning("DEM file %s refused: %s", file, what);
+        area.samples16.clear();
+        area.samples32.clear();
+        area.columns = 0;
+        area.rows = 0;
         return false;
+    };
+    auto refuseWith = [&](const char* format, long a, long b) {
+        char what[160];
+        std::snprintf(what, sizeof what, format, a, b);
+        return refuse(what);
+    };
+
+    if (declaredProfiles != area.columns)
+        return refuseWith("its header declares %ld profiles, its corners and spacing give %ld", declaredProfiles,
+                          area.columns);
+    // Every profile takes at least its 144-byte header and six bytes per
+    // elevation: a grid far beyond that is a damaged header, not data.
+    const std::size_t dataBytes = bytes.size() - std::min(bytes.size(), dataStart);
+    if (static_cast<std::size_t>(area.columns) > dataBytes / 144 + 1 ||
+        static_cast<double>(area.columns) * static_cast<double>(area.rows) * 6.0 > 4.0 * static_cast<double>(dataBytes))
+        return refuseWith("its header declares %ld x %ld samples, more than the file holds", area.columns, area.rows);
+
+    if (!area.allocate())
+        return refuse("no grid could be allocated");
+
+    area.gridWest = corner[0];
+    area.gridSouth = baseY;
+    area.gridStepX = xResolution;
+    area.gridStepY = yResolution;
 
     const double scale = zResolution * unitFactor;
+    const bool direct = !area.floatSamples && scale == 1.0;
+    const double lowestAllowed = fileMinimum * unitFactor - 1.0;
+    const double highestAllowed = fileMaximum * unitFactor + 1.0;
+    const std::size_t rows = static_cast<std::size_t>(area.rows);
+    ProfileScanner scan(bytes, dataStart);
+    std::size_t outside = 0;
     for (std::int32_t column = 0; column < area.columns; ++column) {
         long header[4] = {};
+        double profile[5] = {};
         bool ok = true;
         for (long& value : header)
-            ok = ok && text.readInt(value);
-        double profile[5] = {};
+            ok = ok && scan.integer(value);
         for (double& value : profile)
-            ok = ok && text.readReal(value, kRealFieldWidth);
+            ok = ok && scan.real(value);
         if (!ok)
-            break;
+            return refuseWith("profile %ld of %ld is cut short or malformed", column + 1L, area.columns);
+        if (header[1] != column + 1)
+            return refuseWith("profile %ld is numbered %ld", column + 1L, header[1]);
         const long count = header[2];
-        const double firstRow = std::trunc((profile[1] - baseY) / yResolution);
-        bool more = true;
+        if (count < 1 || static_cast<std::size_t>(count) > dataBytes / 6)
+            return refuseWith("profile %ld declares %ld elevations", column + 1L, count);
+        if (column == 0)
+            area.gridWest = profile[0];
+        const double firstRowExact = (profile[1] - baseY) / yResolution;
+        // A hair below a whole row is that row: starting northings are written
+        // with finite precision.
+        const double firstRow = std::trunc(firstRowExact + (firstRowExact >= 0 ? 1e-6 : -1e-6));
+        const std::size_t columnStart = static_cast<std::size_t>(column) * rows;
         for (long k = 0; k < count; ++k) {
             long elevation = 0;
-            if (!text.readInt(elevation)) {
-                more = false;
-                break;
-            }
+            if (!scan.integer(elevation))
+                return refuseWith("profile %ld ends after %ld elevations", column + 1L, k);
             const double row = firstRow + static_cast<double>(k);
-            if (row >= 0.0 && row < static_cast<double>(area.rows))
-                area.setFromFloat(column, static_cast<int>(row), static_cast<double>(elevation) * scale);
+            if (!(row >= 0.0 && row < static_cast<double>(area.rows)) || isVoidElevation(elevation))
+                continue;
+            const std::size_t index = columnStart + static_cast<std::size_t>(row);
+            if (direct) {
+                if (elevation < lowestAllowed || elevation > highestAllowed)
+                    ++outside;
+                area.samples16[index] = static_cast<std::int16_t>(elevation);
+            } else {
+                const double h = static_cast<double>(elevation) * scale;
+                if (h < lowestAllowed || h > highestAllowed)
+                    ++outside;
+                area.setFromFloat(column, static_cast<int>(row), h);
+            }
         }
-        if (!more)
-            break;
     }
+    // A further profile numbered as the next one means the header's count is short.
+    {
+        ProfileScanner after = scan;
+        long rowId = 0;
+        long columnId = 0;
+        if (after.integer(rowId) && after.integer(columnId) && rowId == 1 && columnId == area.columns + 1)
+            return refuseWith("it holds more profiles than the %ld its header declares", area.columns, 0);
+    }
+    if (outside > 0)
+        return refuseWith("%ld elevations lie outside the header's range of heights", static_cast<long>(outside), 0);
 
-    // One metre of slack around the file's own range; cells no profile reached
-    // (still no-data) come up to the bottom of it.
-    area.minHeight = toFloatHeight(fileMinimum * unitFactor - 1.0);
-    area.maxHeight = toFloatHeight(fileMaximum * unitFactor + 1.0);
-    for (std::int32_t column = 0; column < area.columns; ++column) {
-        for (std::int32_t row = 0; row < area.rows; ++row) {
-            const double h = area.sample(column, row);
-            if (h < area.minHeight)
-                area.setFromFloat(column, row, area.minHeight);
-            else if (h > area.maxHeight)
-                area.setFromFloat(column, row, area.maxHeight);
-        }
-    }
+    // Voids (void samples, and cells no profile reached) are no heights: they
+    // take their nearest neighbours' heights or stay void, which leaves the
+    // point to the planet's own relief.
+    std::size_t left = 0;
+    const std::size_t filled = area.fillVoids(kVoidReach, &left);
+    if (filled > 0 || left > 0)
+        qWarning("DEM file %s: %zu void samples filled from their neighbours, %zu left to the planet", file, filled,
+                 left);
+    if (left == static_cast<std::size_t>(area.columns) * rows)
+        return refuse("it holds no heights, only voids");
+
+    // One metre of slack around the file's own range.
+    area.minHeight = toFloatHeight(lowestAllowed);
+    area.maxHeight = toFloatHeight(highestAllowed);
     return true;
 }
 
@@ -290,5 +488,5 @@ bool readDEM(TerrainArea& area, const std::string& path) {
     if (!file)
         return false;
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return readDEMData(area, bytes);
+    return readDEMData(area, bytes, path);
 }

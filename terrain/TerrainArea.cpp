@@ -15,10 +15,9 @@ namespace {
 // that a damaged header cannot ask for more memory than a desktop has.
 std::size_t currentSampleLimit = std::size_t(1) << 28;
 
-// Clarke 1866, the ellipsoid of the NAD27 quadrangles the UTM files come from.
-constexpr double kClarkeMajor = 6378206.4;
-constexpr double kClarkeMinor = 6356583.8;
 constexpr double kUtmScale = 0.9996;
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
 // Truncation toward zero, wrapped to 16 bits the way an integer grid keeps it.
 // Defined for every input: NaN (and infinities) have no integer value and
@@ -120,6 +119,8 @@ void TerrainArea::computeMinMax() {
     float lowest = 100000.0f;
     float highest = -100000.0f;
     auto visit = [&](float h) {
+        if (h == static_cast<float>(noData))
+            return;
         if (h < lowest)
             lowest = h;
         if (h > highest)
@@ -153,14 +154,16 @@ void TerrainArea::cornersFromExtents() {
 bool TerrainArea::cornersToDegrees() {
     if (!isUTM)
         return true;
-    if (utmTools::utminvint(kClarkeMajor, kClarkeMinor, kUtmScale, utmZone) != 0)
+    UtmProjection projection;
+    if (projection.init(ellipsoidMajor, ellipsoidMinor, kUtmScale, utmZone) != 0)
         return false;
+    utm = projection;
     bool converted = true;
     for (std::size_t i = 0; i < corners.size(); ++i) {
         double longitude = 0.0;
         double latitude = 0.0;
-        if (utmTools::utminv_degrees(utmCorners[i].first, utmCorners[i].second, &longitude, &latitude) == 0)
-            corners[i] = {longitude, latitude};
+        if (utm.inverse(utmCorners[i].first, utmCorners[i].second, &longitude, &latitude) == 0)
+            corners[i] = {longitude * kRadToDeg, latitude * kRadToDeg};
         else
             converted = false;
     }
@@ -179,6 +182,87 @@ void TerrainArea::extentsFromCorners() {
         bottom = std::min(corners[0].second, corners[3].second);
         top = std::max(corners[1].second, corners[2].second);
     }
+}
+
+void TerrainArea::setEllipsoidForDatum(bool grs80Family) {
+    ellipsoidMajor = grs80Family ? grs80Major : clarke1866Major;
+    ellipsoidMinor = grs80Family ? grs80Minor : clarke1866Minor;
+}
+
+std::size_t TerrainArea::countVoids() const {
+    if (floatSamples)
+        return static_cast<std::size_t>(std::count(samples32.begin(), samples32.end(), static_cast<float>(noData)));
+    return static_cast<std::size_t>(std::count(samples16.begin(), samples16.end(), static_cast<std::int16_t>(noData)));
+}
+
+std::size_t TerrainArea::fillVoids(int reach, std::size_t* left) {
+    if (left)
+        *left = 0;
+    if (!hasSamples())
+        return 0;
+    const std::size_t voids = countVoids();
+    if (voids == 0)
+        return 0;
+    // Rings outwards from the samples with heights, one step (eight
+    // neighbours) at a time: every void takes the height of the first ring
+    // that reaches it, in a fixed order, so the result is the same every run.
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    std::vector<std::uint8_t> isVoid(count);
+    std::vector<std::size_t> front;
+    for (std::size_t i = 0; i < count; ++i) {
+        isVoid[i] = (floatSamples ? samples32[i] == static_cast<float>(noData)
+                                  : samples16[i] == static_cast<std::int16_t>(noData))
+                        ? 1
+                        : 0;
+        if (!isVoid[i])
+            front.push_back(i);
+    }
+    std::size_t filled = 0;
+    std::vector<std::size_t> next;
+    for (int step = 0; step < reach && !front.empty() && filled < voids; ++step) {
+        next.clear();
+        for (std::size_t from : front) {
+            const int c = static_cast<int>(from / static_cast<std::size_t>(rows));
+            const int r = static_cast<int>(from % static_cast<std::size_t>(rows));
+            for (int dc = -1; dc <= 1; ++dc) {
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int nc = c + dc;
+                    const int nr = r + dr;
+                    if (nc < 0 || nr < 0 || nc >= columns || nr >= rows)
+                        continue;
+                    const std::size_t to = indexOf(nc, nr);
+                    if (isVoid[to] != 1)
+                        continue;
+                    isVoid[to] = 2;   // filled in this ring: a source for the next one
+                    if (floatSamples)
+                        samples32[to] = samples32[from];
+                    else
+                        samples16[to] = samples16[from];
+                    next.push_back(to);
+                    ++filled;
+                }
+            }
+        }
+        front.swap(next);
+    }
+    if (left)
+        *left = voids - filled;
+    return filled;
+}
+
+bool TerrainArea::gridPosition(double longitude, double latitude, double& u, double& v) const {
+    if (isUTM && gridStepX > 0.0 && gridStepY > 0.0) {
+        double x = 0.0;
+        double y = 0.0;
+        if (utm.forward(longitude * kDegToRad, latitude * kDegToRad, &x, &y) != 0)
+            return false;
+        u = (x - gridWest) / gridStepX;
+        v = (y - gridSouth) / gridStepY;
+        return true;
+    }
+    u = (longitude - west()) * (columns - 1) / (east() - west());
+    v = (latitude - south()) * (rows - 1) / (north() - south());
+    return true;
 }
 
 std::int32_t truncToInt32(double value) {

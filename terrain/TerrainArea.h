@@ -5,6 +5,8 @@
 //
 // Samples are stored column-major: sample (c, r) is element c * rows + r, a whole
 // south-to-north profile after another, the order both file formats use.
+#include "terrain/utmTools.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,28 @@ public:
     std::vector<std::int16_t> samples16;
     std::vector<float> samples32;
 
+    // The ellipsoid of the file's datum (UTM areas): Clarke 1866 unless the file
+    // names a datum of the GRS 80 family.
+    double ellipsoidMajor = clarke1866Major;
+    double ellipsoidMinor = clarke1866Minor;
+    // Where the samples lie in the file's own units: sample (c, r) at
+    // (gridWest + c * gridStepX, gridSouth + r * gridStepY). Set by the readers
+    // for UTM grids, which the height query projects into.
+    double gridWest = 0.0;
+    double gridSouth = 0.0;
+    double gridStepX = 0.0;
+    double gridStepY = 0.0;
+    // The area's own UTM set (zone and ellipsoid), made by cornersToDegrees.
+    UtmProjection utm;
+
+    static constexpr double clarke1866Major = 6378206.4;
+    static constexpr double clarke1866Minor = 6356583.8;
+    static constexpr double grs80Major = 6378137.0;
+    static constexpr double grs80Minor = 6356752.314140356;
+    // The ellipsoid by the datum's name as the readers find it (NAD27, WGS84,
+    // ...); anything unknown keeps Clarke 1866.
+    void setEllipsoidForDatum(bool grs80Family);
+
     // Storage of the kind `floatSamples` asks for, every sample set to noData.
     // Refuses (with a warning, storage left empty) a grid without samples or one
     // above sampleLimit(), which only a damaged header asks for.
@@ -74,12 +98,25 @@ public:
     double sample(int column, int row) const;
     std::pair<int, int> size() const { return {columns, rows}; }
 
+    // Over the samples that hold heights (voids, still noData, do not count).
     void computeMinMax();
+
+    // Voids (samples still noData) take the height of the nearest sample that
+    // has one, up to `reach` samples away; farther ones stay void and leave the
+    // point to the planet's own height. Returns how many were filled; `left`
+    // receives how many stayed void.
+    std::size_t fillVoids(int reach, std::size_t* left = nullptr);
+    std::size_t countVoids() const;
+
+    // Fractional grid position (u along columns, v along rows) of a point in
+    // degrees: UTM grids project it with their zone and ellipsoid, other grids
+    // stretch their bounds. False when the projection fails.
+    bool gridPosition(double longitude, double latitude, double& u, double& v) const;
 
     // Corners from the extents: whole UTM metres for UTM areas, else degrees.
     void cornersFromExtents();
-    // UTM areas: fill `corners` from `utmCorners` on the Clarke 1866 ellipsoid.
-    // False (corners untouched) for a zone outside 1 ... 60.
+    // UTM areas: fill `corners` from `utmCorners` on the area's ellipsoid and
+    // set up `utm`. False (corners untouched) for a zone outside 1 ... 60.
     bool cornersToDegrees();
     // Extents as the bounding box of the corners.
     void extentsFromCorners();

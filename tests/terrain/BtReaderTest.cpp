@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -27,10 +29,12 @@ BtFile smallGrid(const std::string& version) {
     bt.version = version;
     bt.columns = 3;
     bt.rows = 4;
+    // The outer edges of the cells: samples every quarter degree from
+    // (10.375, 45.625) to (10.875, 46.375).
     bt.left = 10.25;
-    bt.right = 10.75;
+    bt.right = 11.0;
     bt.bottom = 45.5;
-    bt.top = 46.0;
+    bt.top = 46.5;
     for (int c = 0; c < bt.columns; ++c)
         for (int r = 0; r < bt.rows; ++r)
             bt.samples.push_back(100 * c + r - 5);
@@ -46,12 +50,15 @@ TEST_F(BtReaderTest, HeaderLayoutsOfEveryVersionGiveTheSameGrid) {
         EXPECT_FALSE(area.isUTM) << version;
         EXPECT_FALSE(area.floatSamples) << version;
         // Values that a 32-bit float holds exactly, so version 1.0 agrees too.
-        EXPECT_DOUBLE_EQ(area.left, 10.25) << version;
-        EXPECT_DOUBLE_EQ(area.right, 10.75) << version;
-        EXPECT_DOUBLE_EQ(area.bottom, 45.5) << version;
-        EXPECT_DOUBLE_EQ(area.top, 46.0) << version;
-        EXPECT_EQ(area.corners[0], std::make_pair(10.25, 45.5)) << version;
-        EXPECT_EQ(area.corners[2], std::make_pair(10.75, 46.0)) << version;
+        // The area spans the outermost sample centres, half a cell inside.
+        EXPECT_DOUBLE_EQ(area.left, 10.375) << version;
+        EXPECT_DOUBLE_EQ(area.right, 10.875) << version;
+        EXPECT_DOUBLE_EQ(area.bottom, 45.625) << version;
+        EXPECT_DOUBLE_EQ(area.top, 46.375) << version;
+        EXPECT_EQ(area.corners[0], std::make_pair(10.375, 45.625)) << version;
+        EXPECT_EQ(area.corners[2], std::make_pair(10.875, 46.375)) << version;
+        EXPECT_DOUBLE_EQ(area.gridStepX, 0.25) << version;
+        EXPECT_DOUBLE_EQ(area.gridStepY, 0.25) << version;
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 4; ++r)
                 EXPECT_EQ(area.sample(c, r), 100 * c + r - 5) << version << " " << c << "," << r;
@@ -108,11 +115,12 @@ TEST_F(BtReaderTest, UtmFlagsByVersion) {
         BtFile bt = smallGrid(u.version);
         bt.utmFlag = u.utmFlag;
         bt.zone = u.zone;
-        // Fractions a 32-bit float keeps, so that version 1.0 agrees too.
-        bt.left = 500000.75;
-        bt.right = 500060.25;
-        bt.bottom = 4400000.5;
-        bt.top = 4400090.5;
+        // Cells of 30 m (whole metres a 32-bit float keeps, so that version
+        // 1.0 agrees too); the corners are the outermost cell centres.
+        bt.left = 499985.0;
+        bt.right = 500075.0;
+        bt.bottom = 4399985.0;
+        bt.top = 4400105.0;
         TerrainArea area;
         ASSERT_TRUE(readBytes(area, bt.bytes()));
         EXPECT_EQ(area.isUTM, u.utm) << u.version << " " << u.zone;
@@ -122,6 +130,8 @@ TEST_F(BtReaderTest, UtmFlagsByVersion) {
             EXPECT_EQ(area.utmCorners[1], std::make_pair(500000, 4400090)) << u.version;
             EXPECT_EQ(area.utmCorners[2], std::make_pair(500060, 4400090)) << u.version;
             EXPECT_EQ(area.utmCorners[3], std::make_pair(500060, 4400000)) << u.version;
+            EXPECT_DOUBLE_EQ(area.gridWest, 500000.0) << u.version;
+            EXPECT_DOUBLE_EQ(area.gridSouth, 4400000.0) << u.version;
         }
     }
 }
@@ -140,28 +150,81 @@ TEST_F(BtReaderTest, RefusesUnknownVersionsAndMissingFiles) {
     EXPECT_FALSE(area.hasSamples());
 }
 
-TEST_F(BtReaderTest, ShortFileKeepsNoDataForWhatIsMissing) {
-    BtFile bt = smallGrid("1.3");
-    bt.truncateTo = 256 + 2 * 5 + 1;   // five samples and half of the sixth
-    TerrainArea area;
-    ASSERT_TRUE(readBytes(area, bt.bytes()));
-    EXPECT_EQ(area.sample(1, 0), 95);
-    EXPECT_EQ(area.sample(1, 1), TerrainArea::noData);
-    EXPECT_EQ(area.sample(2, 3), TerrainArea::noData);
-    EXPECT_EQ(area.minHeight, -30000.0f);
-    EXPECT_EQ(area.maxHeight, 95.0f);
-}
-
-TEST_F(BtReaderTest, HeaderAskingForAnImpossibleGridIsRefused) {
-    for (auto [columns, rows] : {std::pair{0, 4}, {-3, 4}, {3, -1}, {2000000000, 2000000000}}) {
+// Damaged files: each is refused, before anything is allocated for it, with a
+// warning naming the file and the fault.
+TEST_F(BtReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
+    struct Damage {
+        const char* what;
+        std::function<void(BtFile&)> damage;
+        const char* message;
+    };
+    const Damage cases[] = {
+        {"cut inside the header", [](BtFile& b) { b.truncateTo = 100; }, "it ends inside its header (100 of 256 bytes)"},
+        {"cut inside the samples", [](BtFile& b) { b.truncateTo = 256 + 2 * 5 + 1; },
+         "its header declares 3 x 4 samples of 2 bytes, more than the file holds"},
+        {"16384 x 16384 samples in a small file",
+         [](BtFile& b) {
+             b.columns = 16384;
+             b.rows = 16384;
+         },
+         "its header declares 16384 x 16384 samples of 2 bytes, more than the file holds"},
+        {"no columns", [](BtFile& b) { b.columns = 0; }, "its header declares 0 x 4 samples"},
+        {"negative rows", [](BtFile& b) { b.rows = -1; }, "its header declares 3 x -1 samples"},
+        {"huge grid", [](BtFile& b) { b.columns = b.rows = 2000000000; },
+         "its header declares 2000000000 x 2000000000 samples of 2 bytes, more than the file holds"},
+        {"float flag on 16-bit data", [](BtFile& b) { b.floats = true; b.bytesPerSample = 2; },
+         "its header declares float samples of 2 bytes"},
+        {"three bytes per sample", [](BtFile& b) { b.bytesPerSample = 3; }, "its header declares 3 bytes per sample"},
+        {"empty extents", [](BtFile& b) { b.right = b.left; }, "its extents are empty or no numbers"},
+    };
+    for (const Damage& d : cases) {
         BtFile bt = smallGrid("1.3");
-        bt.columns = columns;
-        bt.rows = rows;
+        d.damage(bt);
         MessageCapture cap;
         TerrainArea area;
-        EXPECT_FALSE(readBytes(area, bt.bytes())) << columns << " x " << rows;
-        EXPECT_FALSE(area.hasSamples());
-        EXPECT_TRUE(cap.containsPart("is empty or too large"));
+        const std::string bytes = bt.bytes();
+        EXPECT_FALSE(readBTData(area, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "bad.bt"))
+            << d.what;
+        EXPECT_FALSE(area.hasSamples()) << d.what;
+        EXPECT_TRUE(cap.containsPart(std::string("BT file bad.bt refused: ") + d.message))
+            << d.what << "\n" << (cap.messages().empty() ? std::string() : cap.messages().back());
+    }
+    // Integer data flagged as floats: its pairs of 16-bit heights make floats
+    // far beyond any terrain.
+    BtFile ints = smallGrid("1.3");
+    ints.bytesPerSample = 4;
+    for (double& v : ints.samples)
+        v = 0x7F000000 + v;   // as 32-bit integers: bit patterns of floats near 1.7e38
+    std::string bytes = ints.bytes();
+    bytes[20] = 1;   // the float flag
+    MessageCapture cap;
+    TerrainArea area;
+    EXPECT_FALSE(readBTData(area, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "ints.bt"));
+    EXPECT_TRUE(cap.containsPart("BT file ints.bt refused: 12 samples lie beyond 100 km from the datum"));
+}
+
+// Voids: -32768 in integer files, -32768 and huge negative numbers (and
+// non-numbers) in float files. None becomes a height.
+TEST_F(BtReaderTest, VoidsAreFilledFromTheirNeighboursAndCounted) {
+    for (bool floats : {false, true}) {
+        BtFile bt = smallGrid("1.3");
+        bt.floats = floats;
+        bt.bytesPerSample = floats ? 4 : 2;
+        bt.samples[5] = -32768;   // (1, 1)
+        if (floats) {
+            bt.samples[6] = -3.4028234663852886e38;    // (1, 2)
+            bt.samples[0] = std::nan("");              // (0, 0)
+        }
+        MessageCapture cap;
+        TerrainArea area;
+        const std::string bytes = bt.bytes();
+        ASSERT_TRUE(readBTData(area, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "v.bt"));
+        EXPECT_EQ(area.countVoids(), 0u);
+        EXPECT_GE(area.minHeight, -5.0f) << floats;
+        EXPECT_NEAR(area.sample(1, 1), 100 * 1 + 1 - 5, 101) << floats;
+        EXPECT_TRUE(cap.containsPart(floats ? "BT file v.bt: 3 void samples filled from their neighbours, 0 left"
+                                            : "BT file v.bt: 1 void samples filled from their neighbours, 0 left"))
+            << floats;
     }
 }
 
@@ -187,15 +250,18 @@ protected:
                     << (c == 12 ? "\n" : " ");
     }
 
-    // Every pixel of GDAL's XYZ dump equals our sample under it.
+    // Every pixel of GDAL's XYZ dump (cell centres) lies on one of our samples,
+    // within a tenth of a cell, and holds its height.
     void expectSameSamples(const TerrainArea& area, const std::string& xyzPath) {
         const std::vector<XyzPoint> points = readXyz(xyzPath);
         ASSERT_EQ(points.size(), static_cast<std::size_t>(area.columns) * area.rows);
-        const double dx = (area.right - area.left) / area.columns;
-        const double dy = (area.top - area.bottom) / area.rows;
         for (const XyzPoint& p : points) {
-            const int c = static_cast<int>(std::floor((p.x - area.left) / dx));
-            const int r = static_cast<int>(std::floor((p.y - area.bottom) / dy));
+            const double u = (p.x - area.gridWest) / area.gridStepX;
+            const double v = (p.y - area.gridSouth) / area.gridStepY;
+            const int c = static_cast<int>(std::lround(u));
+            const int r = static_cast<int>(std::lround(v));
+            EXPECT_NEAR(u, c, 0.1);
+            EXPECT_NEAR(v, r, 0.1);
             EXPECT_NEAR(area.sample(c, r), p.z, 1e-4) << c << ", " << r;
         }
     }
@@ -213,30 +279,43 @@ TEST_F(BtAgainstGdal, EverySampleType) {
         EXPECT_EQ(area.size(), std::make_pair(13, 11));
         EXPECT_EQ(area.floatSamples, std::string(type) == "Float32");
         EXPECT_FALSE(area.isUTM);
-        EXPECT_NEAR(area.left, -105.0125, 1e-9);
-        EXPECT_NEAR(area.top, 40.015, 1e-9);
+        // The outer edges are -105.0125 and 40.015; the samples half a cell in.
+        EXPECT_NEAR(area.left, -105.0125 + 0.00125, 1e-9);
+        EXPECT_NEAR(area.top, 40.015 - 0.00125, 1e-9);
         expectSameSamples(area, xyz);
     }
 }
 
-TEST_F(BtAgainstGdal, Utm) {
+TEST_F(BtAgainstGdal, UtmTakesItsZoneFromThePrjBesideIt) {
     ASSERT_TRUE(run("gdalwarp -s_srs EPSG:4267 -t_srs EPSG:26713 -tr 30 30 -r near " + path("grid.asc") + " " +
                     path("u.tif")));
     ASSERT_TRUE(run("gdal_translate -of BT -ot Float32 " + path("u.tif") + " " + path("u.bt")));
     ASSERT_TRUE(run("gdal_translate -of XYZ " + path("u.bt") + " " + path("u.xyz")));
-    // GDAL 3.6 writes the northern zone 13 as -13 (and then relies on its .prj
-    // file); put the zone the format means.
+    // GDAL writes the northern zone 13 as -13 in the header, sets the flag for
+    // an external projection and writes the zone into u.prj: that one counts.
     std::string bytes = readFile(path("u.bt"));
-    if (static_cast<std::int16_t>((unsigned char)bytes[24] | ((unsigned char)bytes[25] << 8)) == -13)
-        bytes[24] = 13, bytes[25] = 0;
-    writeFile(path("u.bt"), bytes);
+    ASSERT_EQ(static_cast<std::int16_t>((unsigned char)bytes[24] | ((unsigned char)bytes[25] << 8)), -13);
     TerrainArea area;
     ASSERT_TRUE(readBT(area, path("u.bt")));
     EXPECT_TRUE(area.isUTM);
     EXPECT_EQ(area.utmZone, 13);
+    EXPECT_EQ(area.ellipsoidMajor, TerrainArea::clarke1866Major);
     EXPECT_EQ(area.utmCorners[0].first, static_cast<int>(std::trunc(area.left)));
     EXPECT_EQ(area.utmCorners[2].second, static_cast<int>(std::trunc(area.top)));
     expectSameSamples(area, path("u.xyz"));
+
+    // Without the .prj the header's zone is all there is.
+    std::remove(path("u.prj").c_str());
+    TerrainArea bare;
+    ASSERT_TRUE(readBT(bare, path("u.bt")));
+    EXPECT_EQ(bare.utmZone, -13);
+
+    // A .prj of another projection is refused rather than guessed at.
+    writeFile(path("u.prj"), "PROJCS[\"Lambert\",GEOGCS[\"WGS 84\"],PROJECTION[\"Lambert_Conformal_Conic_2SP\"]]");
+    MessageCapture cap;
+    TerrainArea lambert;
+    EXPECT_FALSE(readBT(lambert, path("u.bt")));
+    EXPECT_TRUE(cap.containsPart("BT file " + path("u.bt") + " refused: its .prj holds no geographic system and no UTM zone"));
 }
 
 }  // namespace

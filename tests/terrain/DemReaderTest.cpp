@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -142,6 +144,16 @@ TEST_F(DemReaderTest, FeetHeaderBoundsClampInMetres) {
     EXPECT_NEAR(area.maxHeight, 1502 * 0.3048 + 1, 1e-3);
 }
 
+// A void takes the height of one of the samples around it (eight neighbours).
+void expectFilledFromNeighbours(const TerrainArea& area, const std::vector<std::vector<double>>& before, int c, int r) {
+    std::vector<double> around;
+    for (int dc = -1; dc <= 1; ++dc)
+        for (int dr = -1; dr <= 1; ++dr)
+            if (c + dc >= 0 && r + dr >= 0 && c + dc < area.columns && r + dr < area.rows)
+                around.push_back(before[c + dc][r + dr]);
+    EXPECT_NE(std::find(around.begin(), around.end(), area.sample(c, r)), around.end()) << c << ", " << r;
+}
+
 TEST_F(DemReaderTest, ProfilesArePlacedByTheirStartingNorthing) {
     DemFile dem = DemFile::geographic(10.0, 45.0, 2, 6, 3.0, pattern);
     // The second profile starts 3 samples north of the base and has 3 elevations.
@@ -149,13 +161,18 @@ TEST_F(DemReaderTest, ProfilesArePlacedByTheirStartingNorthing) {
     dem.profiles[1].elevations = {500, 501, 502};
     dem.maxElevation = 502;
     TerrainArea area;
+    MessageCapture cap;
     ASSERT_TRUE(readDEMData(area, dem.text()));
-    for (int r = 0; r < 3; ++r)
-        EXPECT_EQ(area.sample(1, r), area.minHeight) << r;
-    EXPECT_EQ(area.minHeight, pattern(0, 0) - 1);
     EXPECT_EQ(area.sample(1, 3), 500);
     EXPECT_EQ(area.sample(1, 5), 502);
     EXPECT_EQ(area.sample(0, 5), pattern(0, 5));
+    // Rows 0 ... 2 of that column got no data: voids, filled from their neighbours.
+    std::vector<std::vector<double>> before{{}, {-1, -1, -1, 500, 501, 502}};
+    for (int r = 0; r < 6; ++r)
+        before[0].push_back(pattern(0, r));
+    for (int r = 0; r < 3; ++r)
+        expectFilledFromNeighbours(area, before, 1, r);
+    EXPECT_TRUE(cap.containsPart("3 void samples filled from their neighbours"));
 }
 
 TEST_F(DemReaderTest, ElevationsOutsideTheGridAreSkipped) {
@@ -163,27 +180,32 @@ TEST_F(DemReaderTest, ElevationsOutsideTheGridAreSkipped) {
     dem.profiles[0].elevations.resize(40, 150);   // runs far past the northern edge
     dem.profiles[1].y -= 2 * 3.0;                 // starts two rows south of the base
     dem.profiles[2].y += 1e9;                     // starts far north of the grid
+    dem.maxElevation = 150;
     TerrainArea area;
     ASSERT_TRUE(readDEMData(area, dem.text()));
     EXPECT_EQ(area.size(), std::make_pair(3, 4));
     EXPECT_EQ(area.sample(0, 3), pattern(0, 3));
     EXPECT_EQ(area.sample(1, 0), pattern(1, 2));   // rows -2 and -1 fell off the south edge
-    EXPECT_EQ(area.sample(1, 2), area.minHeight);
-    EXPECT_EQ(area.sample(2, 0), area.minHeight);
+    EXPECT_EQ(area.sample(1, 1), pattern(1, 3));
+    // What no profile reached is filled from the nearest heights, never a pit.
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_GE(area.sample(2, r), pattern(0, 0)) << r;
+        EXPECT_LE(area.sample(2, r), 150) << r;
+    }
+    EXPECT_EQ(area.countVoids(), 0u);
 }
 
-TEST_F(DemReaderTest, ShortFileKeepsWhatWasRead) {
+TEST_F(DemReaderTest, ShortFileIsRefusedNamingIt) {
     DemFile dem = DemFile::geographic(10.0, 45.0, 3, 4, 3.0, pattern);
     std::string text = dem.text();
     // Cut inside the second profile's elevations.
     const std::size_t secondProfile = text.find('\n') + 1;
     text.resize(secondProfile + 4 * 6 + 5 * 24 + 2 * 6 + 3);
     TerrainArea area;
-    ASSERT_TRUE(readDEMData(area, text));
-    EXPECT_EQ(area.sample(0, 3), pattern(0, 3));
-    EXPECT_EQ(area.sample(1, 0), pattern(1, 0));
-    EXPECT_EQ(area.sample(1, 3), area.minHeight);
-    EXPECT_EQ(area.sample(2, 0), area.minHeight);
+    MessageCapture cap;
+    EXPECT_FALSE(readDEMData(area, text, "cut.dem"));
+    EXPECT_FALSE(area.hasSamples());
+    EXPECT_TRUE(cap.containsPart("DEM file cut.dem refused: profile 2 ends after 2 elevations"));
 }
 
 TEST_F(DemReaderTest, RefusesAHeaderWithoutUsableResolution) {
@@ -202,41 +224,144 @@ struct DatumCase {
     int referenceSystem;
     std::size_t dataStart;
     int datum;
-    bool shifted;
+    bool grs80;
 };
 
-TEST_F(DemReaderTest, Nad83ShiftAppliesToUtmCornersOfNewerHeadersOnly) {
+// The datum chooses the ellipsoid a UTM grid is converted on; the corners stay
+// where the file puts them.
+TEST_F(DemReaderTest, DatumPicksTheEllipsoidOfUtmGrids) {
     const DatumCase cases[] = {
-        {1, 1024, 4, true}, {1, 1024, 3, false}, {1, 864, 4, false}, {0, 1024, 4, false},
+        {1, 1024, 4, true},  {1, 1024, 3, true},  {1, 1024, 2, true}, {1, 1024, 1, false},
+        {1, 1024, 0, false}, {1, 1024, 7, false}, {1, 864, 4, false}, {0, 1024, 4, false},
     };
     for (const DatumCase& d : cases) {
-        DemFile dem;
+        DemFile dem = DemFile::geographic(0, 0, 2, 2, 30.0, pattern);
         dem.referenceSystem = d.referenceSystem;
         dem.zone = 13;
         dem.dataStart = d.dataStart;
         dem.datum = d.datum;
-        const double scale = d.referenceSystem == 1 ? 30.0 : 3.0;
-        const double x0 = d.referenceSystem == 1 ? 500000 : -105 * 3600.0;
-        const double y0 = d.referenceSystem == 1 ? 4400000 : 40 * 3600.0;
-        dem.resolution[0] = dem.resolution[1] = scale;
-        const double c[8] = {x0, y0, x0, y0 + scale, x0 + scale, y0 + scale, x0 + scale, y0};
-        std::copy(std::begin(c), std::end(c), dem.corners);
-        dem.minElevation = 10;
-        dem.maxElevation = 20;
-        dem.profiles = {{x0, y0, {10, 11}}, {x0 + scale, y0, {12, 13}}};
-        TerrainArea area;
-        ASSERT_TRUE(readDEMData(area, dem.text()));
         if (d.referenceSystem == 1) {
-            const int dx = d.shifted ? -300 : 0, dy = d.shifted ? 225 : 0;
-            EXPECT_EQ(area.utmCorners[0], std::make_pair(500000 + dx, 4400000 + dy)) << d.datum << " " << d.dataStart;
-            EXPECT_DOUBLE_EQ(area.left, 500000 + dx);
-            EXPECT_DOUBLE_EQ(area.bottom, 4400000 + dy);
+            const double c[8] = {500000, 4400000, 500000, 4400030, 500030, 4400030, 500030, 4400000};
+            std::copy(std::begin(c), std::end(c), dem.corners);
+            for (int i = 0; i < 2; ++i) {
+                dem.profiles[i].x = 500000 + 30 * i;
+                dem.profiles[i].y = 4400000;
+            }
+        } else {
+            const double c[8] = {-378000, 144000, -378000, 144030, -377970, 144030, -377970, 144000};
+            std::copy(std::begin(c), std::end(c), dem.corners);
+            for (int i = 0; i < 2; ++i) {
+                dem.profiles[i].x = -378000 + 30 * i;
+                dem.profiles[i].y = 144000;
+            }
+        }
+        TerrainArea area;
+        ASSERT_TRUE(readDEMData(area, dem.text())) << d.datum << " " << d.dataStart;
+        EXPECT_EQ(area.ellipsoidMajor, d.grs80 ? TerrainArea::grs80Major : TerrainArea::clarke1866Major)
+            << d.referenceSystem << " " << d.datum << " " << d.dataStart;
+        if (d.referenceSystem == 1) {
+            EXPECT_EQ(area.utmCorners[0], std::make_pair(500000, 4400000)) << d.datum << " " << d.dataStart;
+            // The centre of the zone is the central meridian on either ellipsoid.
+            EXPECT_NEAR(area.west(), -105.0, 1e-9);
+            // 4 400 km north (PROJ: cs2cs +proj=utm +zone=13 +ellps=... +to +proj=longlat).
+            const double expectedSouth = d.grs80 ? 39.749908 : 39.751796;
+            EXPECT_NEAR(area.south(), expectedSouth, 1e-6) << d.datum;
         } else {
             EXPECT_DOUBLE_EQ(area.west(), -105.0);
             EXPECT_DOUBLE_EQ(area.south(), 40.0);
         }
-        // The shift moves the bounds, not the samples within them.
-        EXPECT_EQ(area.sample(1, 1), 13);
+        EXPECT_EQ(area.sample(1, 1), 13 + 7 + 100);
+    }
+}
+
+// Voids in any place of a profile, also where the void runs into the field
+// before it without a blank ("...D+02-32768"), are read as voids, the numbers
+// after them stay in place, and the voids are filled from their neighbours.
+TEST_F(DemReaderTest, VoidsRunningIntoTheFieldBeforeAreVoidsAndGetFilled) {
+    const int rows = 5;
+    DemFile dem = DemFile::geographic(10.0, 45.0, 3, rows, 3.0, pattern);
+    dem.profiles[0].elevations[0] = -32768;   // right after the profile's maximum
+    dem.profiles[1].elevations[2] = -32767;   // between two heights
+    dem.profiles[2].elevations[rows - 1] = -32768;
+    const std::string text = dem.text();
+    ASSERT_NE(text.find("D+02-32768"), std::string::npos) << "the fixture should run the fields together";
+    TerrainArea area;
+    MessageCapture cap;
+    ASSERT_TRUE(readDEMData(area, text, "voids.dem"));
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < rows; ++r) {
+            const bool isVoid = (c == 0 && r == 0) || (c == 1 && r == 2) || (c == 2 && r == rows - 1);
+            if (!isVoid)
+                EXPECT_EQ(area.sample(c, r), pattern(c, r)) << c << ", " << r;
+            else
+                EXPECT_NEAR(area.sample(c, r), pattern(c, r), 7 + 13 + 1) << c << ", " << r;
+        }
+    EXPECT_TRUE(cap.containsPart("DEM file voids.dem: 3 void samples filled from their neighbours, 0 left"));
+    // A whole grid of voids has no heights at all.
+    DemFile empty = DemFile::geographic(10.0, 45.0, 2, 2, 3.0, [](int, int) { return -32767; });
+    empty.minElevation = 0;
+    empty.maxElevation = 10;
+    TerrainArea none;
+    EXPECT_FALSE(readDEMData(none, empty.text(), "empty.dem"));
+    EXPECT_TRUE(cap.containsPart("DEM file empty.dem refused: it holds no heights, only voids"));
+}
+
+// Damaged files: each is refused with a warning naming the file and the fault.
+TEST_F(DemReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
+    struct Damage {
+        const char* what;
+        std::function<void(DemFile&, std::string&)> damage;
+        const char* message;
+    };
+    const Damage cases[] = {
+        {"profile count in the header", [](DemFile&, std::string& t) { putField(t, 858, DemFile::integer(5)); },
+         "its header declares 5 profiles, its corners and spacing give 3"},
+        {"a profile declares more elevations than it has",
+         [](DemFile& d, std::string& t) {
+             const std::string record = DemFile::integer(1) + DemFile::integer(2) + DemFile::integer(4);
+             const std::string longer = DemFile::integer(1) + DemFile::integer(2) + DemFile::integer(6);
+             t.replace(t.find(record, 1024), record.size(), longer);
+             (void)d;
+         },
+         // Its next profile's numbers are taken for the missing elevations.
+         "profile 3 of 3 is cut short or malformed"},
+        {"a profile declares fewer elevations than it has",
+         [](DemFile&, std::string& t) {
+             const std::string record = DemFile::integer(1) + DemFile::integer(2) + DemFile::integer(4);
+             const std::string shorter = DemFile::integer(1) + DemFile::integer(2) + DemFile::integer(3);
+             t.replace(t.find(record, 1024), record.size(), shorter);
+         },
+         // The leftover elevation is taken for the next profile's header.
+         "profile 3 is numbered 1"},
+        {"a profile out of order",
+         [](DemFile&, std::string& t) {
+             const std::string record = DemFile::integer(1) + DemFile::integer(2) + DemFile::integer(4);
+             t.replace(t.find(record, 1024), record.size(), DemFile::integer(1) + DemFile::integer(3) + DemFile::integer(4));
+         },
+         "profile 2 is numbered 3"},
+        {"minimum = maximum = 0",
+         [](DemFile&, std::string& t) {
+             putField(t, 546 + 8 * 24, DemFile::real(0) + DemFile::real(0));
+         },
+         "12 elevations lie outside the header's range of heights"},
+        {"a header that declares a grid the file cannot hold",
+         [](DemFile&, std::string& t) {
+             // 3 profiles of 16 384 rows each in a file of a few hundred bytes of data.
+             putField(t, 546 + 24, DemFile::real(45.0 * 3600 + 16383 * 3.0));
+             putField(t, 546 + 5 * 24, DemFile::real(45.0 * 3600 + 16383 * 3.0));
+         },
+         "its header declares 3 x 16384 samples, more than the file holds"},
+    };
+    for (const Damage& d : cases) {
+        DemFile dem = DemFile::geographic(10.0, 45.0, 3, 4, 3.0, pattern);
+        std::string text = dem.text();
+        d.damage(dem, text);
+        TerrainArea area;
+        MessageCapture cap;
+        EXPECT_FALSE(readDEMData(area, text, "damaged.dem")) << d.what;
+        EXPECT_FALSE(area.hasSamples()) << d.what;
+        EXPECT_TRUE(cap.containsPart(std::string("DEM file damaged.dem refused: ") + d.message))
+            << d.what << "\n" << (cap.messages().empty() ? std::string() : cap.messages().back());
     }
 }
 
@@ -328,14 +453,14 @@ TEST_F(DemAgainstGdal, GeographicFeet) {
 
 struct UtmSource {
     const char* epsg;
-    int datumShiftX;
+    int datumShiftX;   // no datum moves the corners any more: all zero
     int datumShiftY;
 };
 
 TEST_F(DemAgainstGdal, UtmMetres) {
-    // WGS84 (datum code 3) stays; NAD83 (code 4) is moved onto NAD27;
-    // NAD27 itself (code 1) stays.
-    for (UtmSource src : {UtmSource{"32613", 0, 0}, UtmSource{"26913", -300, 225}, UtmSource{"26713", 0, 0}}) {
+    // WGS84 (datum code 3), NAD83 (code 4) and NAD27 (code 1) all stay where
+    // their coordinates say; the datum only picks the ellipsoid.
+    for (UtmSource src : {UtmSource{"32613", 0, 0}, UtmSource{"26913", 0, 0}, UtmSource{"26713", 0, 0}}) {
         const std::string tif = path(std::string("u") + src.epsg + ".tif");
         const std::string dem = path(std::string("u") + src.epsg + ".dem");
         const std::string xyz = path(std::string("u") + src.epsg + ".xyz");

@@ -58,8 +58,12 @@ struct DemFile {
         // Resolutions are 12-character fields written without blanks between them.
         put(816, real(resolution[0], 12, 6) + real(resolution[1], 12, 6) + real(resolution[2], 12, 6));
         put(852, integer(1) + integer(static_cast<long>(profiles.size())));
-        if (dataStart > 892)
+        if (dataStart > 892) {
+            // Vertical datum 0 before the horizontal one, as GDAL writes them: a
+            // datum code of 1 alone would look like the first profile's "1 1".
+            put(884, integer(0, 4));
             put(890, integer(datum, 2));
+        }
         for (std::size_t i = 0; i < profiles.size(); ++i) {
             const Profile& p = profiles[i];
             std::string record = integer(1) + integer(static_cast<long>(i) + 1) +

@@ -73,8 +73,10 @@ TEST(TerrainAreaGrid, PositionsOutsideTheGridAreIgnored) {
         area.setFromInteger(c, r, 5);
         EXPECT_EQ(area.sample(c, r), TerrainArea::noData);
     }
+    // Voids are no heights: a grid of nothing but voids has no range.
     area.computeMinMax();
-    EXPECT_EQ(area.maxHeight, -30000.0f);
+    EXPECT_EQ(area.maxHeight, -100000.0f);
+    EXPECT_EQ(area.minHeight, 100000.0f);
     TerrainArea empty;
     empty.setFromFloat(0, 0, 1.0);
     EXPECT_EQ(empty.sample(0, 0), TerrainArea::noData);
@@ -262,16 +264,18 @@ TEST_F(TerrainAreaLoaderTest, HeightPictureSpansMinToMaxHeight) {
     EXPECT_NEAR(loaded.marker->position.length(), 6370000.0 + 8000.0, 1e-6);
 }
 
-// A 5 x 5 BT grid over one degree; a few heights around sea level.
+// A 5 x 5 BT grid whose samples span one degree (the extents are the outer
+// edges of the cells, an eighth of a degree further out); a few heights around
+// sea level.
 BtFile coastGrid() {
     BtFile bt;
     bt.version = "1.3";
     bt.columns = 5;
     bt.rows = 5;
-    bt.left = 10;
-    bt.right = 11;
-    bt.bottom = 45;
-    bt.top = 46;
+    bt.left = 9.875;
+    bt.right = 11.125;
+    bt.bottom = 44.875;
+    bt.top = 46.125;
     bt.samples.assign(25, 10);
     bt.samples[0] = 0;
     bt.samples[1] = -50;
@@ -301,10 +305,11 @@ TEST_F(TerrainAreaLoaderTest, BtAreaIsLoweredLevelledAndReported) {
 TEST_F(TerrainAreaLoaderTest, UtmAreaIsTurnedIntoDegrees) {
     BtFile bt = coastGrid();
     bt.zone = 13;
-    bt.left = 500000;
-    bt.right = 510000;
-    bt.bottom = 4400000;
-    bt.top = 4410000;
+    // Cells of 2.5 km, samples from (500000, 4400000) to (510000, 4410000).
+    bt.left = 498750;
+    bt.right = 511250;
+    bt.bottom = 4398750;
+    bt.top = 4411250;
     writeFile(path("utm.bt"), bt.bytes());
     LoadedTerrainArea loaded = load(element({{"FILENAME", path("utm.bt")}, {"NAME", "Utm"}}));
     ASSERT_TRUE(loaded.area);
