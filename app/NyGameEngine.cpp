@@ -87,7 +87,8 @@ void NyGameEngine::resizeEvent(QResizeEvent*) {
 }
 
 void NyGameEngine::renderNow() {
-    if (!isExposed())
+    // While the world loads, the loading screens are the only frames.
+    if (!isExposed() || loading)
         return;
     if (!context) {
         context = new QOpenGLContext(this);
@@ -117,8 +118,13 @@ void NyGameEngine::renderNow() {
 }
 
 void NyGameEngine::swapBuffers() {
-    if (context && QOpenGLContext::currentContext() == context)
+    if (context && QOpenGLContext::currentContext() == context) {
         context->swapBuffers(this);
+        if (loading) {
+            pumpEventsWhileLoading();
+            context->makeCurrent(this);
+        }
+    }
 }
 
 void NyGameEngine::initializeGL() {

@@ -71,6 +71,10 @@ public:
 
     // Settings and state (see the key table for what changes them).
     bool worldLoaded = false;
+    // True while loadWorld runs: frames and a second load wait for it.
+    bool loading = false;
+    // Escape pressed while loading: the rest of the world is not built.
+    bool quitWhileLoading = false;
     QElapsedTimer frameTimer;
     double julianDate = 2451545.0;
     double timeSpeedup = 100.0;
@@ -150,6 +154,8 @@ protected:
 
 private:
     void renderNow();
+    // Lets the window answer (repaint requests, Escape) in the middle of loading.
+    void pumpEventsWhileLoading();
     void runPass(int pass, int dt);
     QSize desktopSize() const;
 

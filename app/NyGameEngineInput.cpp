@@ -128,6 +128,14 @@ bool NyGameEngine::handleEngineKey(int key, bool shift) {
 }
 
 void NyGameEngine::keyPressEvent(QKeyEvent* e) {
+    // Half a world has no player to steer; only Escape counts while loading.
+    if (loading) {
+        if (e->key() == Qt::Key_Escape) {
+            quitWhileLoading = true;
+            QApplication::exit(0);
+        }
+        return;
+    }
     if (handleEngineKey(e->key(), e->modifiers().testFlag(Qt::ShiftModifier)))
         return;
     if (showHelp)
@@ -144,6 +152,8 @@ void NyGameEngine::mousePressEvent(QMouseEvent* e) {
 void NyGameEngine::mouseReleaseEvent(QMouseEvent*) {}
 
 void NyGameEngine::mouseMoveEvent(QMouseEvent* e) {
+    if (loading)
+        return;
     const int x = int(e->position().x());
     const int y = int(e->position().y());
     // Steering reads the movement, not the position: previous minus current.

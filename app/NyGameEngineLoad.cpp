@@ -9,6 +9,7 @@
 #include "support/XmlFile.h"
 #include "system/Starfield.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
@@ -20,24 +21,47 @@ QString attribute(const QDomNode& node, const char* name, const char* fallback) 
 } // namespace
 
 void NyGameEngine::loadWorld() {
+    // Loading runs once. The model warning's box and the loading screens let
+    // events through, and an expose, the frame timer or an update request
+    // would otherwise start a second world on top of this one.
+    if (loading || worldLoaded)
+        return;
+    loading = true;
+    struct Done {
+        NyGameEngine* engine;
+        ~Done() { engine->loading = false; }
+    } done{this};
+
     // One XmlFile for all three files: a file that cannot be read leaves the
     // previous document in place, and the lookups then fall back to defaults.
     XmlFile xml;
-    xml.openXml(worldFile);
+    if (xml.openXml(worldFile))
+        xml.expectRoot("PARAMS");
+    XmlFile::warnLowerCaseNames(xml.root);
     font.initialise(xml.findNode("PARAMS:FONT").toElement());
 
     const QDomNode playerNode = xml.findNode("PARAMS:PLAYER");
     const QString playerFile = attribute(playerNode, "FILENAME", "none");
     const QString parentName = attribute(playerNode, "PARENT", "none");
     const QString planetList = attribute(xml.findNode("PARAMS:PLANETLIST"), "FILENAME", "none");
+    if (planetList == "none")
+        qWarning("%s: no PARAMS:PLANETLIST FILENAME: the solar system stays empty", qPrintable(xml.path));
     julianDate = toJulian(readDate(xml.findNode("PARAMS:DATE").toElement()));
 
     if (playerFile != "none") {
-        xml.openXml(playerFile);
-        const QDomNode model = xml.findNode("MODEL");
+        if (xml.openXml(playerFile))
+            xml.expectRoot("MODEL");
+        const QDomElement model = xml.findNode("MODEL").toElement();
+        XmlFile::warnLowerCaseNames(model);
         const QString dir = attribute(model, "DIR", "Data/Models/");
         const QString file = attribute(model, "FILE", "jet.ms3d");
-        const double size = attribute(model, "SIZE", "20.0").toDouble();
+        double size = XmlFile::number(model, "SIZE", 20.0);
+        // The model is scaled to this size: nothing or less would make it vanish
+        // or turn inside out, and the camera would sit inside it.
+        if (!(size > 0.0) || size > 1e6) {
+            XmlFile::warnValue(model, "SIZE", "must be greater than 0 and at most 1000000; keeping 20");
+            size = 20.0;
+        }
         auto aircraft = std::make_unique<MilkshapeModel>();
         if (!aircraft->load(dir.toStdString(), file.toStdString())) {
             if (reportInvalidModel)
@@ -53,8 +77,16 @@ void NyGameEngine::loadWorld() {
 
     starfield = std::make_unique<Starfield>();
 
-    xml.openXml(planetList);
+    if (xml.openXml(planetList))
+        xml.expectRoot("SOLARSYSTEM");
+    // Between bodies the window answers: it repaints its loading screen, and
+    // Escape ends the program without waiting for the rest of the world.
+    system.keepLoading = [this] {
+        pumpEventsWhileLoading();
+        return !quitWhileLoading;
+    };
     system.buildFromConfig(xml.findNode("SOLARSYSTEM").toElement());
+    system.keepLoading = nullptr;
 
     if (mainWindow)
         mainWindow->fillDestinations();
@@ -76,4 +108,10 @@ void NyGameEngine::loadWorld() {
     camera->acceleration = 1.0;
 
     worldLoaded = true;
+}
+
+void NyGameEngine::pumpEventsWhileLoading() {
+    // Only the real window has events to answer; offscreen loading has none.
+    if (context && isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }

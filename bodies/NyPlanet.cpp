@@ -215,8 +215,20 @@ void NyPlanet::readConfig(const QDomElement& element)
     std::int32_t kind = type;
     if (element.hasAttribute(QStringLiteral("TYPE")))
         kindFromWord(element.attribute(QStringLiteral("TYPE")), kind);
-    const double radiusRead = XmlFile::number(element, "RADIUS", radius);
-    const double heightRead = XmlFile::number(element, "HEIGHT", radiusRead * 0.001);
+    // A sphere needs a positive radius and its relief cannot be inverted: such
+    // values (also "nan", read as 0) are refused and the default kept, since
+    // every patch, cell size and bound is derived from them.
+    double radiusRead = XmlFile::number(element, "RADIUS", radius);
+    if (!(radiusRead > 0.0)) {
+        XmlFile::warnValue(element, "RADIUS", ("must be greater than 0; keeping " + std::to_string(radius)).c_str());
+        radiusRead = radius;
+    }
+    double heightRead = XmlFile::number(element, "HEIGHT", radiusRead * 0.001);
+    if (heightRead < 0.0) {
+        XmlFile::warnValue(element, "HEIGHT",
+                           ("must not be negative; keeping " + std::to_string(radiusRead * 0.001)).c_str());
+        heightRead = radiusRead * 0.001;
+    }
     const double axisRead = XmlFile::number(element, "AXIS_ANGLE", 0.0);
     setShape(kind, radiusRead, heightRead, axisRead);
 

@@ -98,18 +98,30 @@ bool NyRing::readRequired(const QDomElement& element, const std::string& ringNam
 {
     const char* keys[3] = {"RMIN", "RMAX", "HEIGHT"};
     double* values[3] = {&inner, &outer, &height};
+    const std::string at = XmlFile::where(element);
     for (int n = 0; n < 3; ++n) {
         const QString key = QString::fromLatin1(keys[n]);
         bool ok = element.hasAttribute(key);
         if (ok)
             *values[n] = element.attribute(key).toDouble(&ok);
         if (!ok || !std::isfinite(*values[n])) {
-            qWarning("Ring %s skipped: %s is missing or not a number", ringName.c_str(), keys[n]);
+            qWarning("%s: Ring %s skipped: %s is missing or not a number", at.c_str(), ringName.c_str(), keys[n]);
             return false;
         }
     }
+    // A negative inner radius folds the ring through its centre, and a ring
+    // without thickness has no relief scale to build its patches from.
+    if (inner < 0.0) {
+        qWarning("%s: Ring %s skipped: RMIN (%f) must not be negative", at.c_str(), ringName.c_str(), inner);
+        return false;
+    }
+    if (!(height > 0.0)) {
+        qWarning("%s: Ring %s skipped: HEIGHT (%f) must be greater than 0", at.c_str(), ringName.c_str(), height);
+        return false;
+    }
     if (!(outer > inner)) {
-        qWarning("Ring %s skipped: RMAX (%f) must be greater than RMIN (%f)", ringName.c_str(), outer, inner);
+        qWarning("%s: Ring %s skipped: RMAX (%f) must be greater than RMIN (%f)", at.c_str(), ringName.c_str(), outer,
+                 inner);
         return false;
     }
     return true;

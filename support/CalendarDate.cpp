@@ -1,6 +1,9 @@
 #include "support/CalendarDate.h"
 
+#include "support/XmlFile.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 
@@ -81,8 +84,17 @@ CalendarDate readDate(const QDomElement& element, const CalendarDate& now)
 {
     if (element.isNull())
         return now;
-    if (element.hasAttribute(QStringLiteral("JULIANDATE")))
-        return fromJulian(element.attribute(QStringLiteral("JULIANDATE")).toDouble());
+    // Beyond these the day arithmetic leaves the range of its integers; no
+    // simulation needs a date millions of years away.
+    constexpr double kJulianLimit = 1e9;
+    constexpr double kFieldLimit = 1e6;
+    if (element.hasAttribute(QStringLiteral("JULIANDATE"))) {
+        const double jd = XmlFile::number(element, "JULIANDATE", 0.0);
+        if (std::fabs(jd) <= kJulianLimit)
+            return fromJulian(jd);
+        XmlFile::warnValue(element, "JULIANDATE", "out of range; the current time is used");
+        return now;
+    }
 
     CalendarDate date = now;
     struct Field {
@@ -95,11 +107,26 @@ CalendarDate readDate(const QDomElement& element, const CalendarDate& now)
     };
     for (const Field& field : fields) {
         const QString name = QString::fromLatin1(field.name);
-        if (element.hasAttribute(name))
-            *field.value = element.attribute(name).toInt();
+        if (!element.hasAttribute(name))
+            continue;
+        // Whole numbers as the toolkit reads them; a fraction or other text is 0.
+        bool ok = false;
+        const int value = element.attribute(name).trimmed().toInt(&ok);
+        if (!ok)
+            XmlFile::warnValue(element, field.name, "not a whole number, read as 0");
+        if (std::abs(double(value)) > kFieldLimit) {
+            XmlFile::warnValue(element, field.name, "out of range; the current time's value is kept");
+            continue;
+        }
+        *field.value = value;
     }
-    if (element.hasAttribute(QStringLiteral("SECOND")))
-        date.second = element.attribute(QStringLiteral("SECOND")).toDouble();
+    if (element.hasAttribute(QStringLiteral("SECOND"))) {
+        const double second = XmlFile::number(element, "SECOND", 0.0);
+        if (std::fabs(second) <= kFieldLimit)
+            date.second = second;
+        else
+            XmlFile::warnValue(element, "SECOND", "out of range; the current time's value is kept");
+    }
     return date;
 }
 

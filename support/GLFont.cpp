@@ -1,8 +1,11 @@
 #include "support/GLFont.h"
 
+#include "support/XmlFile.h"
+
 #include <GL/gl.h>
 #include <QtGlobal>
 #include <climits>
+#include <string>
 
 GLFont::GlyphQuad GLFont::glyphQuad(int i, int columns, int glyphWidth, int glyphHeight,
                                     int imageWidth, int imageHeight)
@@ -85,9 +88,21 @@ void GLFont::initialise(const QDomElement& element)
         imageWidth = image.width;
         imageHeight = image.height;
         image.upload(1);
+    } else {
+        XmlFile::warnValue(element, "FILENAME", "no font picture could be read from it");
     }
-    columns = number("NUMX");
-    rows = number("NUMY");
+    // Every glyph is a display list: a grid of nothing draws nothing, and one of
+    // millions of cells would take minutes and gigabytes to build. A grid out of
+    // range falls back to the usual 16 x 16 cells.
+    const auto gridSide = [&](const char* name) {
+        const int side = number(name);
+        if (side >= 1 && side <= maxGridSide)
+            return side;
+        XmlFile::warnValue(element, name, ("must be 1 to " + std::to_string(maxGridSide) + "; using 16").c_str());
+        return 16;
+    };
+    columns = gridSide("NUMX");
+    rows = gridSide("NUMY");
     glyphWidth = number("CWIDTH");
     glyphHeight = number("CHEIGHT");
     advance = number("CSPACE");

@@ -17,6 +17,8 @@ public:
     // Virtual screen that printText coordinates refer to.
     static constexpr int virtualWidth = 800;
     static constexpr int virtualHeight = 600;
+    // Largest number of glyph columns or rows a font picture may be cut into.
+    static constexpr int maxGridSide = 256;
 
     // One glyph's quad, corners in the order lower-left, lower-right,
     // upper-right, upper-left; vertices in glyph pixels, y upwards.

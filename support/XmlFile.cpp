@@ -5,6 +5,32 @@
 #include <QXmlStreamReader>
 #include <QtGlobal>
 
+#include <cmath>
+#include <deque>
+#include <utility>
+
+namespace {
+
+// Which file each document came from. A QDomElement knows its document but
+// not the file, and the readers only see elements; a few recent documents
+// are enough, since a world is three files read one after another.
+std::deque<std::pair<QDomDocument, QString>>& openedFiles()
+{
+    static std::deque<std::pair<QDomDocument, QString>> files;
+    return files;
+}
+
+QString fileOf(const QDomNode& node)
+{
+    const QDomDocument owner = node.isDocument() ? node.toDocument() : node.ownerDocument();
+    for (const auto& [document, path] : openedFiles())
+        if (document == owner)
+            return path;
+    return {};
+}
+
+} // namespace
+
 bool XmlFile::openXml(const QString& path)
 {
     QFile file(findDataFile(path));
@@ -21,12 +47,27 @@ bool XmlFile::openXml(const QString& path)
     while (!check.atEnd())
         check.readNext();
     QDomDocument parsed;
-    if (check.hasError() || !parsed.setContent(content)) {
-        qWarning("Could not parse file %s", qPrintable(path));
+    if (check.hasError()) {
+        qWarning("Could not parse file %s: line %lld, column %lld: %s", qPrintable(path),
+                 static_cast<long long>(check.lineNumber()), static_cast<long long>(check.columnNumber()),
+                 qPrintable(check.errorString()));
+        return false;
+    }
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!parsed.setContent(content, &message, &line, &column)) {
+        qWarning("Could not parse file %s: line %d, column %d: %s", qPrintable(path), line, column,
+                 qPrintable(message));
         return false;
     }
     document = parsed;
     root = document.documentElement();
+    this->path = path;
+    auto& files = openedFiles();
+    files.emplace_back(document, path);
+    if (files.size() > 8)
+        files.pop_front();
     return true;
 }
 
@@ -62,7 +103,7 @@ void XmlFile::readColour(const QDomElement& element, double& red, double& green,
     for (int i = 0; i < 3; ++i) {
         const QString name = QString::fromLatin1(names[i]);
         if (element.hasAttribute(name))
-            *channels[i] = element.attribute(name).toDouble();
+            *channels[i] = number(element, names[i], *channels[i]);
     }
 }
 
@@ -71,7 +112,57 @@ double XmlFile::number(const QDomElement& element, const char* key, double fallb
     const QString name = QString::fromLatin1(key);
     if (!element.hasAttribute(name))
         return fallback;
-    return element.attribute(name).toDouble();
+    bool ok = false;
+    const double value = element.attribute(name).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        warnValue(element, key, "not a finite number, read as 0");
+        return 0.0;
+    }
+    return value;
+}
+
+bool XmlFile::expectRoot(const char* expected) const
+{
+    if (root.isNull() || root.tagName() == QLatin1String(expected))
+        return true;
+    qWarning("%s: the root element is <%s>, expected <%s>; nothing is read from it", qPrintable(path),
+             qPrintable(root.tagName()), expected);
+    return false;
+}
+
+std::string XmlFile::where(const QDomNode& node)
+{
+    std::string text;
+    const QString file = fileOf(node);
+    if (!file.isEmpty()) {
+        text = file.toStdString();
+        if (node.lineNumber() > 0)
+            text += ":" + std::to_string(node.lineNumber());
+        text += ": ";
+    }
+    return text + "<" + node.nodeName().toStdString() + ">";
+}
+
+void XmlFile::warnValue(const QDomElement& element, const char* key, const char* problem)
+{
+    const QString value = element.attribute(QString::fromLatin1(key));
+    qWarning("%s %s=\"%s\": %s", where(element).c_str(), key, qPrintable(value.left(80)), problem);
+}
+
+void XmlFile::warnLowerCaseNames(const QDomElement& element)
+{
+    if (element.isNull())
+        return;
+    const auto lower = [](const QString& name) { return name != name.toUpper(); };
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QString name = attributes.item(i).nodeName();
+        if (lower(name))
+            qWarning("%s: attribute %s ignored: names are upper case", where(element).c_str(), qPrintable(name));
+    }
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        if (lower(child.tagName()))
+            qWarning("%s: element ignored: names are upper case", where(child).c_str());
 }
 
 std::string XmlFile::text(const QDomElement& element, const char* key, const std::string& fallback)

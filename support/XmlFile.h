@@ -29,10 +29,26 @@ public:
     static void readColour(const QDomElement& element, double& red, double& green, double& blue);
 
     // An attribute as a number or as text; `fallback` when the attribute is
-    // missing. A number that does not parse reads as 0.
+    // missing. A number that does not parse reads as 0, and so does "nan" or
+    // "inf": Qt would take those as numbers, and nothing downstream can draw
+    // or orbit with them. Either case is reported with file, line and key.
     static double number(const QDomElement& element, const char* key, double fallback);
     static std::string text(const QDomElement& element, const char* key, const std::string& fallback = {});
 
+    // False (with a warning naming the file) when the open document's root
+    // element is not `expected`; the lookups below it would all come back empty.
+    bool expectRoot(const char* expected) const;
+
+    // "file:line: <TAG>" for a node of a document this class opened, "<TAG>" for
+    // any other: the start of every warning about a value in a configuration.
+    static std::string where(const QDomNode& node);
+    // Warns "file:line: <TAG> KEY="value": problem".
+    static void warnValue(const QDomElement& element, const char* key, const char* problem);
+    // Warns about attributes and child elements written in lower case: names
+    // are matched exactly, so such a key is silently ignored otherwise.
+    static void warnLowerCaseNames(const QDomElement& element);
+
     QDomDocument document;
     QDomElement root;
+    QString path; // the file `document` came from
 };

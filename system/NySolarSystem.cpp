@@ -8,6 +8,7 @@
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "system/NyStar.h"
+#include "support/XmlFile.h"
 
 #include <QDomElement>
 #include <QtGlobal>
@@ -64,18 +65,37 @@ void NySolarSystem::buildFromConfig(const QDomElement& element)
     qWarning("Initializing solar system");
     name = element.hasAttribute(QStringLiteral("NAME")) ? element.attribute(QStringLiteral("NAME")).toStdString()
                                                         : std::string("unknown system");
+    XmlFile::warnLowerCaseNames(element);
 
+    int built = 0;
+    int leftOut = 0;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
+        const bool known = tag == QLatin1String("PLANET") || tag == QLatin1String("STAR") || tag == QLatin1String("RING");
+        if (!known) {
+            // Lower-case names were reported above.
+            if (tag == tag.toUpper())
+                qWarning("%s: unknown element ignored (PLANET, STAR and RING make bodies)",
+                         XmlFile::where(child).c_str());
+            continue;
+        }
+        if (built >= maxBodies) {
+            ++leftOut;
+            continue;
+        }
+        if (keepLoading && !keepLoading()) {
+            qWarning("Loading stopped after %d bodies", built);
+            break;
+        }
         LODObject* body = nullptr;
         if (tag == QLatin1String("PLANET"))
             body = new NyPlanet;
         else if (tag == QLatin1String("STAR"))
             body = new NyStar;
-        else if (tag == QLatin1String("RING"))
+        else
             body = new NyRing;
-        if (!body)
-            continue;
+        ++built;
+        XmlFile::warnLowerCaseNames(child);
         body->readConfig(child);
         // A ring without usable radii has no surface; it has said why and stays out.
         if (const auto* ring = dynamic_cast<const NyRing*>(body); ring && !ring->isValid()) {
@@ -84,6 +104,9 @@ void NySolarSystem::buildFromConfig(const QDomElement& element)
         }
         children.push_back(body);
     }
+    if (leftOut > 0)
+        qWarning("%s: more than %d bodies; the last %d are left out", XmlFile::where(element).c_str(), maxBodies,
+                 leftOut);
 
     double largest = 1.0;
     for (C3DBase* child : children) {

@@ -12,6 +12,8 @@
 // position is its world position.
 #include "scene/C3DObject.h"
 
+#include <functional>
+
 class C3DCamera;
 class LODObject;
 class QDomElement;
@@ -22,8 +24,14 @@ public:
     ~NySolarSystem() override;
 
     // Builds the bodies of a SOLARSYSTEM element in document order; any other
-    // element leaves the system empty.
+    // element leaves the system empty. At most `maxBodies` are built (each one
+    // costs megabytes and a noticeable time); the rest are reported and left out.
     void buildFromConfig(const QDomElement& element);
+    static constexpr int maxBodies = 64;
+
+    // Asked before each body is built; false stops building (the program is
+    // quitting). Unset: everything is built.
+    std::function<bool()> keepLoading;
 
     // Slot 2: orbits, spins and moons for the engine's simulated time, then the
     // camera frustum, then (if the engine allows) every body's own update.

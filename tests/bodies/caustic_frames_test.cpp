@@ -173,6 +173,34 @@ TEST(CausticFramesDeathTest, MissingOrBadFrameEndsTheProgram)
     }
 }
 
+// A header may claim far more than the file holds; the decoder says so from the
+// sizes alone, before it allocates anything.
+TEST(CausticFrames, DeclaredSizesAreCheckedAgainstTheFileFirst)
+{
+    const std::vector<std::uint8_t> pixels = testworld::patternPixels(16, 16, 0);
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<std::uint8_t> huge = sgiBytes(16, 16, pixels, SgiOptions{.runLength = false});
+    huge[6] = huge[7] = huge[8] = huge[9] = 0xFF; // 65535 x 65535
+    std::vector<std::uint8_t> cut = sgiBytes(16, 16, pixels, SgiOptions{.runLength = false});
+    cut.resize(700);
+    const Case cases[] = {
+        {huge, "header says 65535 x 65535 pixels, more than 4096 on a side"},
+        {cut, "header says 16 x 16 pixels, which needs at least 768 bytes, but the file has 700 (68 missing)"},
+        {std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 5), "shorter than the 12-byte header (5 bytes)"},
+        {sgiBytes(16, 16, pixels, SgiOptions{.zsize = 3}), "3 channels of 1 bytes; one channel of one byte expected"},
+    };
+    for (const Case& c : cases) {
+        GreyPicture picture;
+        std::string reason;
+        EXPECT_EQ(decodeSgiImage(c.bytes.data(), c.bytes.size(), picture, &reason), SgiError::Malformed);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(picture.pixels.empty()) << c.reason;
+    }
+}
+
 TEST(CausticFramesDeathTest, LoadingStopsAtTheFirstBadFrame)
 {
     const std::string dir = testworld::makeTempDir("caustic-set");
@@ -184,7 +212,7 @@ TEST(CausticFramesDeathTest, LoadingStopsAtTheFirstBadFrame)
         testworld::WorkingDirectory inside(dir);
         std::array<GLuint, 32> textures{};
         EXPECT_EXIT(loadCausticTextures(textures), ::testing::ExitedWithCode(1),
-                    "\nData/Water/caust05.bw: could not load image file\n");
+                    "\nData/Water/caust05.bw: could not load image file\ncaustic frame 5: ");
     }
     std::filesystem::remove_all(dir);
 }

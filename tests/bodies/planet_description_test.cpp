@@ -122,7 +122,6 @@ TEST(PlanetDescription, TypeWordsAndMissingKeys)
         {R"(<PLANET TYPE="earth" RADIUS="1e6"/>)", NyPlanet::Moon, 1e6, 1000.0},   // compared exactly
         {R"(<PLANET TYPE="PLUTO" RADIUS="1e6"/>)", NyPlanet::Moon, 1e6, 1000.0},   // unknown: kept
         {R"(<PLANET RADIUS="0.5"/>)", NyPlanet::Moon, 0.5, 0.0005},
-        {R"(<PLANET RADIUS="lots"/>)", NyPlanet::Moon, 0.0, 0.0},                 // not a number: 0
     };
     for (const auto& c : cases) {
         const auto p = planetFrom(c.xml);
@@ -132,6 +131,33 @@ TEST(PlanetDescription, TypeWordsAndMissingKeys)
         EXPECT_EQ(p->centerName, "none");
     }
     EXPECT_EQ(planetFrom(R"(<PLANET RADIUS="0.5"/>)")->faceResolution, 1);
+}
+
+// Values that would give a sphere without size, an inverted relief or NaN
+// everywhere are refused with a warning; the default stays.
+TEST(PlanetDescription, NonsenseShapeValuesKeepTheDefaults)
+{
+    struct Case {
+        const char* xml;
+        const char* warning;
+        double height; // < 0: the default, a thousandth of the radius kept
+    } cases[] = {
+        {R"(<PLANET RADIUS="lots" HEIGHT="10"/>)", R"(<PLANET> RADIUS="lots": not a finite number, read as 0)", 10.0},
+        {R"(<PLANET RADIUS="nan" HEIGHT="10"/>)", R"(<PLANET> RADIUS="nan": must be greater than 0; keeping )", 10.0},
+        {R"(<PLANET RADIUS="-6e6" HEIGHT="10"/>)", R"(<PLANET> RADIUS="-6e6": must be greater than 0; keeping )", 10.0},
+        {R"(<PLANET RADIUS="0"/>)", R"(<PLANET> RADIUS="0": must be greater than 0; keeping )", -1.0},
+        {R"(<PLANET RADIUS="1e6" HEIGHT="-8000"/>)", R"(<PLANET> HEIGHT="-8000": must not be negative; keeping 1000)", 1000.0},
+        {R"(<PLANET RADIUS="1e6" HEIGHT="nan"/>)", R"(<PLANET> HEIGHT="nan": not a finite number, read as 0)", 0.0},
+        {R"(<PLANET RADIUS="1e6" HEIGHT="inf"/>)", R"(<PLANET> HEIGHT="inf": not a finite number, read as 0)", 0.0},
+    };
+    for (const auto& c : cases) {
+        MessageCapture cap;
+        const auto p = planetFrom(c.xml);
+        EXPECT_TRUE(cap.containsPart(c.warning)) << c.xml;
+        EXPECT_GT(p->radius, 0.0) << c.xml;
+        EXPECT_TRUE(std::isfinite(p->boundingRadius)) << c.xml;
+        EXPECT_DOUBLE_EQ(p->reliefHeight, c.height < 0.0 ? p->radius * 0.001 : c.height) << c.xml;
+    }
 }
 
 TEST(PlanetDescription, NameOnlyGetsRandomDefaultsInFixedOrder)

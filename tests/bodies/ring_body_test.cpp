@@ -254,7 +254,7 @@ TEST_P(RingRefused, WarnsAndStaysOutOfTheSystem)
     MessageCapture cap;
     NySolarSystem system;
     system.buildFromConfig(parse(doc, xml));
-    EXPECT_TRUE(cap.contains(c.warning)) << c.attributes;
+    EXPECT_TRUE(cap.containsPart(std::string("<RING>: ") + c.warning)) << c.attributes;
     EXPECT_EQ(system.findBody("Bad"), nullptr);
     ASSERT_NE(system.findBody("Good"), nullptr);
     EXPECT_NE(dynamic_cast<NyRing*>(system.findBody("Good")), nullptr);
@@ -281,6 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"(RMIN="1e8" RMAX="inf" HEIGHT="10")", "Ring Bad skipped: RMAX is missing or not a number"},
         InvalidCase{R"(RMIN="1e8" RMAX="1e8" HEIGHT="10")",
                     "Ring Bad skipped: RMAX (100000000.000000) must be greater than RMIN (100000000.000000)"},
+        InvalidCase{R"(RMIN="-1" RMAX="1e8" HEIGHT="10")", "Ring Bad skipped: RMIN (-1.000000) must not be negative"},
+        InvalidCase{R"(RMIN="1e8" RMAX="2e8" HEIGHT="0")", "Ring Bad skipped: HEIGHT (0.000000) must be greater than 0"},
+        InvalidCase{R"(RMIN="1e8" RMAX="2e8" HEIGHT="-5")",
+                    "Ring Bad skipped: HEIGHT (-5.000000) must be greater than 0"},
         InvalidCase{R"(RMIN="2e8" RMAX="1e8" HEIGHT="10")",
                     "Ring Bad skipped: RMAX (100000000.000000) must be greater than RMIN (200000000.000000)"}));
 

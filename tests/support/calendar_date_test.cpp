@@ -177,9 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"JULIANDATE=\"2451545.0\"", {2000, 1, 1, 12, 0, 0}},
         // JULIANDATE wins; nothing else is looked at.
         ReadCase{"YEAR=\"1999\" JULIANDATE=\"2451545\" MINUTE=\"5\"", {2000, 1, 1, 12, 0, 0}},
-        // Values that are not numbers read as 0 without a message.
+        // Values that are not numbers read as 0 (with a message); "nan" and
+        // "inf" are not numbers either.
         ReadCase{"JULIANDATE=\"x\"", {-4712, 1, 1, 12, 0, 0}},
-        ReadCase{"MONTH=\"May\"", {2024, 0, 17, 8, 30, 15}}));
+        ReadCase{"JULIANDATE=\"nan\"", {-4712, 1, 1, 12, 0, 0}},
+        ReadCase{"MONTH=\"May\"", {2024, 0, 17, 8, 30, 15}},
+        ReadCase{"SECOND=\"inf\"", {2024, 5, 17, 8, 30, 0}},
+        // Out of the range the day count can hold: the current value stays.
+        ReadCase{"JULIANDATE=\"1e300\"", now},
+        ReadCase{"YEAR=\"-2147483648\" DAY=\"3\"", {2024, 5, 3, 8, 30, 15}},
+        ReadCase{"YEAR=\"99999999999\"", {0, 5, 17, 8, 30, 15}}));
 
 TEST(ReadDateNowTest, NullElementGivesTheCurrentUtcTime)
 {

@@ -3,6 +3,8 @@
 #include "common/MessageCapture.h"
 #include "common/TestPaths.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,7 +130,9 @@ TEST(XmlFileTest, UnparsableFileIsReportedAndKeepsThePreviousDocument)
     const QString broken = fixture("xml_broken.xml");
     MessageCapture cap;
     EXPECT_FALSE(xml.openXml(broken));
-    EXPECT_EQ(cap.messages(), std::vector<std::string>{"Could not parse file " + broken.toStdString()});
+    // The message says where the parser gave up: SIZE is never closed.
+    EXPECT_EQ(cap.messages(), std::vector<std::string>{"Could not parse file " + broken.toStdString() +
+                                                       ": line 4, column 8: Opening and ending tag mismatch."});
     EXPECT_TRUE(xml.findNode("MODEL").isNull());
     EXPECT_EQ(xml.root.tagName().toStdString(), "PARAMS");
     EXPECT_FALSE(xml.findNode("PARAMS:FONT").isNull());
@@ -180,8 +184,76 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"", 0.1, 0.2, 0.3},
                       // Names are upper case and compared exactly.
                       ColourCase{"red=\"1\" Blue=\"1\"", 0.1, 0.2, 0.3},
-                      // A value that is not a number reads as 0, silently.
-                      ColourCase{"BLUE=\"bright\"", 0.1, 0.2, 0.0}));
+                      // A value that is not a number reads as 0 (and is reported).
+                      ColourCase{"BLUE=\"bright\"", 0.1, 0.2, 0.0},
+                      ColourCase{"RED=\"nan\" GREEN=\"inf\"", 0.0, 0.0, 0.3}));
+
+struct NumberCase {
+    const char* attributes;
+    double fallback;
+    double expected;
+    const char* warning; // nullptr: silent
+};
+
+class NumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+// Qt's conversion takes "nan" and "inf" as numbers; the reader does not.
+TEST_P(NumberTest, NonFiniteOrNonNumericTextReadsAsZeroWithAWarning)
+{
+    const NumberCase& c = GetParam();
+    XmlFile xml;
+    {
+        // The fixture is written here so the line number in the warning is known.
+        QFile out(QDir::temp().filePath("velmora_xml_number.xml"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QString("<A>\n<V %1/>\n</A>").arg(c.attributes).toUtf8());
+    }
+    const QString path = QDir::temp().filePath("velmora_xml_number.xml");
+    ASSERT_TRUE(xml.openXml(path));
+    MessageCapture cap;
+    const double value = XmlFile::number(xml.root.firstChildElement(), "X", c.fallback);
+    EXPECT_EQ(value, c.expected);
+    if (c.warning)
+        EXPECT_EQ(cap.messages(), std::vector<std::string>{path.toStdString() + ":2: <V> " + c.warning});
+    else
+        EXPECT_TRUE(cap.messages().empty());
+    QFile::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberTest,
+    ::testing::Values(NumberCase{"X=\"2.5\"", 7.0, 2.5, nullptr},
+                      NumberCase{"X=\" -1e3 \"", 7.0, -1000.0, nullptr},
+                      NumberCase{"", 7.0, 7.0, nullptr},
+                      NumberCase{"X=\"nan\"", 7.0, 0.0, "X=\"nan\": not a finite number, read as 0"},
+                      NumberCase{"X=\"-inf\"", 7.0, 0.0, "X=\"-inf\": not a finite number, read as 0"},
+                      NumberCase{"X=\"1e999\"", 7.0, 0.0, "X=\"1e999\": not a finite number, read as 0"},
+                      NumberCase{"X=\"ten\"", 7.0, 0.0, "X=\"ten\": not a finite number, read as 0"},
+                      NumberCase{"X=\"\"", 7.0, 0.0, "X=\"\": not a finite number, read as 0"}));
+
+TEST(XmlFileTest, WrongRootAndLowerCaseNamesAreReportedWithTheFile)
+{
+    const QString path = QDir::temp().filePath("velmora_xml_root.xml");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<params>\n<FONT numx=\"16\"/>\n<player/>\n</params>");
+    }
+    XmlFile xml;
+    ASSERT_TRUE(xml.openXml(path));
+    MessageCapture cap;
+    EXPECT_FALSE(xml.expectRoot("PARAMS"));
+    EXPECT_TRUE(xml.expectRoot("params"));
+    XmlFile::warnLowerCaseNames(xml.root);
+    XmlFile::warnLowerCaseNames(xml.root.firstChildElement());
+    const std::string p = path.toStdString();
+    EXPECT_EQ(cap.messages(), (std::vector<std::string>{
+                                  p + ": the root element is <params>, expected <PARAMS>; nothing is read from it",
+                                  p + ":3: <player>: element ignored: names are upper case",
+                                  p + ":2: <FONT>: attribute numx ignored: names are upper case",
+                              }));
+    QFile::remove(path);
+}
 
 TEST(ReadColourNullTest, NullElementKeepsTheDefaults)
 {
