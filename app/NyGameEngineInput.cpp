@@ -1,7 +1,9 @@
 // Keyboard and mouse in the engine view: display settings, the clock and the
 // projection are the engine's; everything else steers the player (or the camera
 // in look-around mode).
+#include "app/Globals.h"
 #include "app/NyGameEngine.h"
+#include "app/NyVelmora.h"
 #include "scene/C3DCamera.h"
 
 #include <QApplication>
@@ -120,6 +122,11 @@ bool NyGameEngine::handleEngineKey(int key, bool shift) {
         break;
     case Qt::Key_F2:
         requestCapture();
+        break;
+    case Qt::Key_F11:
+        // The whole main window: in stereo each eye then gets half the screen.
+        if (mainWindow)
+            mainWindow->toggleFullScreen();
         break;
     default:
         return false;

@@ -2,13 +2,77 @@
 #include "app/Attitude.h"
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
+#include "app/UserSettings.h"
+#include "support/CalendarDate.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 NyVelmora::NyVelmora(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : Velmora(parent, name, flags) {}
+    : Velmora(parent, name, flags) {
+    continueButton = new QPushButton(tr("Continue where I left"), this);
+    continueButton->setObjectName("continue_button");
+    continueButton->setFocusPolicy(Qt::NoFocus);
+    continueButton->hide();
+    toolRow->insertWidget(toolRow->indexOf(fly_button) + 1, continueButton);
+    connect(continueButton, &QPushButton::clicked, this, [this] {
+        continueButton->hide();
+        if (offered && engine && engine->worldLoaded && restoreLastPosition(*offered, *engine)) {
+            engine->requestActivate();
+            if (QWidget* view = glframe->findChild<QWidget*>("nygame"))
+                view->setFocus();
+        }
+    });
+}
+
+NyVelmora::~NyVelmora() {
+    delete offered;
+}
+
+void NyVelmora::offerLastPosition(const LastPosition& last) {
+    delete offered;
+    offered = new LastPosition(last);
+    const std::string date = formatDate(fromJulian(last.julianDate));
+    continueButton->setToolTip(tr("Back to %1, %2")
+                                   .arg(last.body.isEmpty() ? tr("open space") : last.body,
+                                        QString::fromStdString(date)));
+    continueButton->show();
+}
+
+void NyVelmora::toggleFullScreen() {
+    // The window manager does the work where there is one; without one (a bare X
+    // server, a kiosk) the full-screen state alone changes nothing, so the window
+    // also takes and gives back the screen's area itself. Qt then also reads the
+    // state back as normal: our own flag says which way F11 goes.
+    fullScreenOn = !fullScreenOn;
+    if (!fullScreenOn) {
+        showNormal();
+        if (normalBeforeFullScreen.isValid())
+            setGeometry(normalBeforeFullScreen);
+    } else {
+        normalBeforeFullScreen = geometry();
+        showFullScreen();
+        if (const QScreen* s = screen())
+            setGeometry(s->geometry());
+    }
+    // The keys stay with the view, so the next F11 comes back: the view is a
+    // window of its own inside the frame and loses the keyboard when the frame
+    // is moved without a window manager.
+    if (engine && engine->isVisible())
+        engine->requestActivate();
+}
+
+void NyVelmora::keyPressEvent(QKeyEvent* e) {
+    // The view handles F11 itself; this is for when the tool row has the keyboard.
+    if (e->key() == Qt::Key_F11)
+        toggleFullScreen();
+    else
+        Velmora::keyPressEvent(e);
+}
 
 namespace {
 
@@ -26,6 +90,8 @@ void NyVelmora::fillDestinations() {
         planetchoice->addItem(QString::fromStdString(body->name));
     connect(fly_button, &QPushButton::clicked, this, &NyVelmora::startAutopilot);
     connect(planetchoice, &QComboBox::textHighlighted, this, &NyVelmora::initDEMchoice);
+    // Loading is still on the stack: what waits for the world runs after it.
+    QMetaObject::invokeMethod(this, &NyVelmora::worldReady, Qt::QueuedConnection);
 }
 
 void NyVelmora::initDEMchoice(const QString& bodyName) {

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "app/NyVelmora.h"
+#include "app/UserSettings.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -37,6 +38,23 @@ ProgramWindow createProgramWindow() {
     return p;
 }
 
+void applyUserSettings(const ProgramWindow& program, const UserSettings& saved, const LaunchOptions& options) {
+    if (!saved.windowGeometry.isEmpty() && !program.window->restoreGeometry(saved.windowGeometry))
+        qWarning("The saved window geometry is unusable; the window keeps its default size");
+    NyGameEngine* view = program.view;
+    NyVelmora* window = program.window;
+    // The engine sets its own defaults while it starts (field of view): the
+    // saved ones come after that, with the world.
+    QObject::connect(window, &NyVelmora::worldReady, window, [view, window, saved, options] {
+        UserSettings display = saved;
+        if (options.quality)
+            display.minQuality = *options.quality;
+        applyDisplaySettings(display, *view);
+        if (saved.last && saved.last->world == view->worldFile)
+            window->offerLastPosition(*saved.last);
+    });
+}
+
 void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& options) {
     if (!options.world.isEmpty())
         program.view->worldFile = options.world;
@@ -51,10 +69,9 @@ void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& optio
     }
     if (!options.screenshot.isEmpty())
         saveScreenshotAfter(program, options.screenshot, options.frames);
+    program.window->show();
     if (options.fullScreen)
-        program.window->showFullScreen();
-    else
-        program.window->show();
+        program.window->toggleFullScreen();
 }
 
 void saveScreenshotAfter(const ProgramWindow& program, const QString& file, int frames) {

@@ -7,6 +7,7 @@ class NyVelmora;
 class QString;
 class QTimer;
 struct LaunchOptions;
+struct UserSettings;
 
 struct ProgramWindow {
     NyVelmora* window = nullptr;  // owns everything below
@@ -16,6 +17,11 @@ struct ProgramWindow {
 
 // Needs a QApplication. Sets the global pointers; the caller shows the window.
 ProgramWindow createProgramWindow();
+
+// Brings back the window and the display settings of the last run, and offers
+// its position once the world is loaded. The command line wins over them; a
+// saved full screen is passed on through LaunchOptions::fullScreen.
+void applyUserSettings(const ProgramWindow& program, const UserSettings& saved, const LaunchOptions& options);
 
 // Applies what the command line asks for (world, quality, view size, full
 // screen, screenshot run) and shows the window.

@@ -1,10 +1,12 @@
 // Velmora: a flight engine for a configurable solar system.
 #include "app/CommandLine.h"
-#include "app/Startup.h"
 #include "app/NyVelmora.h"
+#include "app/Startup.h"
+#include "app/UserSettings.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QSettings>
 
 #include <cstdio>
 
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
         std::fputs(commandLine.text.toLocal8Bit().constData(), *commandLine.exitStatus == 0 ? stdout : stderr);
         return *commandLine.exitStatus;
     }
+    LaunchOptions options = commandLine.options;
 
     auto* app = new QApplication(argc, argv);
     QCoreApplication::setOrganizationName("velmora");
@@ -28,10 +31,20 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("org.velmora.Velmora");
 
     const ProgramWindow program = createProgramWindow();
-    applyLaunchOptions(program, commandLine.options);
+    // A screenshot run shows the start as it is and leaves the user's settings alone.
+    const bool interactive = options.screenshot.isEmpty();
+    QSettings store(userSettingsFile(), QSettings::IniFormat);
+    if (interactive) {
+        const UserSettings saved = readUserSettings(store);
+        applyUserSettings(program, saved, options);
+        options.fullScreen = options.fullScreen || saved.fullScreen;
+    }
+    applyLaunchOptions(program, options);
     if (QWidget* view = program.window->glframe->findChild<QWidget*>("nygame"))
         view->setFocus();
     const int status = app->exec();
+    if (interactive)
+        writeUserSettings(store, captureUserSettings(*program.view, *program.window));
     delete program.window;
     delete app;
     return status;

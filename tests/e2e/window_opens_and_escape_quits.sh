@@ -7,6 +7,8 @@ here=$(dirname "$(readlink -f "$0")")
 program=$1
 out=$(mktemp -d)
 trap 'stop_xserver; rm -rf "$out"' EXIT
+# The user's own settings (a saved full screen, stereo) must not change what this checks.
+export XDG_CONFIG_HOME=$out/config
 start_xserver
 
 "$program" >"$out/log" 2>&1 &
