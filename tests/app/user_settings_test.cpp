@@ -142,8 +142,14 @@ class BadValue : public SettingsFile, public ::testing::WithParamInterface<Value
 TEST_P(BadValue, KeepsItsDefaultAndTheOthersStay) {
     const ValueCase& c = GetParam();
     UserSettings good = everythingChanged();
-    write(good);
-    QFile f(path());
+    // Written under another name: QSettings keeps what it read of a file and
+    // would not notice a same-size edit within the same second.
+    const QString seed = dir.filePath("seed.ini");
+    {
+        QSettings store(seed, QSettings::IniFormat);
+        writeUserSettings(store, good);
+    }
+    QFile f(seed);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray content = f.readAll();
     f.close();
