@@ -53,14 +53,14 @@ chmod -R u+w "$root/usr/share/velmora"
 [ "$status" -eq 0 ] || { grep -v '^searching' "$scratch/log" | tail -n 30; fail "exit status $status"; }
 [ "$(identify -format '%wx%h' "$shot")" = "640x400" ] || fail "screenshot is not 640x400"
 
-# The start point is 10 km above the Earth, looking down: the lower part of the
-# view (below the heads-up lines) is the planet's lit sea, bluish and not black
-# space.
+# The demo world starts close above the Earth in daylight: the lower part of the
+# view (below the heads-up lines) is lit ground or sea with texture on it, not
+# black space and not one flat clear colour.
 region="640x200+0+200"
-read -r r g b < <(convert "$shot" -crop "$region" -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]\n' info:)
-echo "view below the heads-up lines: r=$r g=$g b=$b"
-awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(b > 0.08 && b > r && r + g + b > 0.15) }' \
-  || fail "no lit planet in the view"
+read -r mean spread < <(convert "$shot" -crop "$region" -colorspace Gray \
+  -format '%[fx:mean] %[fx:standard_deviation]\n' info:)
+echo "view below the heads-up lines: brightness $mean, spread $spread"
+awk -v m="$mean" -v s="$spread" 'BEGIN { exit !(m > 0.1 && s > 0.01) }' || fail "no lit planet in the view"
 
 [ -f "$XDG_DATA_HOME/velmora/cubemaps/Earthcube00.jpg" ] || fail "the cube cache is not in the user's folder"
 # (The tests may run as root, whom the read-only bits do not stop.)
