@@ -139,13 +139,11 @@ public:
     // The parent planet of a sea layer, whose heights it shows.
     NyPlanet* parentPlanet() const;
 
-    // The height an area gives at a point (degrees), blended between the four
-    // samples around it; NaN where the point lies off the area's grid or next
-    // to a void, which leaves it to the next area or the planet's own relief.
-    double areaHeight(const TerrainArea& area, double longitude, double latitude) const;
-
 private:
     // Colour of a point of a picture, blended between the four texels around
     // it; rows count from the bottom of the picture.
     static RGBA samplePicture(const CImage& picture, double column, double row);
+    // The height an area gives at a point: NaN where it has none (off its
+    // grid, or beside a void), which leaves the point to the next area.
+    double areaHeight(const TerrainArea& area, double longitude, double latitude) const;
 };

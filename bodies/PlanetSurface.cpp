@@ -104,26 +104,7 @@ Vector3d NyPlanet::cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, st
 
 double NyPlanet::areaHeight(const TerrainArea& area, double longitude, double latitude) const
 {
-    // UTM grids are no longitude/latitude rectangle: the point is projected
-    // into the grid. A point of the bounding box that lies off the grid, or
-    // next to a void the reader could not fill, has no height here (NaN).
-    const int nx = area.columns;
-    const int ny = area.rows;
-    double u = 0.0, v = 0.0;
-    if (!area.gridPosition(longitude, latitude, u, v))
-        return std::nan("");
-    if (area.isUTM && !(u >= 0.0 && v >= 0.0 && u <= nx - 1 && v <= ny - 1))
-        return std::nan("");
-    const long long u0 = static_cast<long long>(u);
-    const long long v0 = static_cast<long long>(v);
-    const double su = smoothstep(u - u0);
-    const double sv = smoothstep(v - v0);
-    const auto A = [&](long long p, long long q) { return area.sample(wrapIndex(p, nx), wrapIndex(q, ny)); };
-    const double a00 = A(u0, v0), a10 = A(u0 + 1, v0), a01 = A(u0, v0 + 1), a11 = A(u0 + 1, v0 + 1);
-    if (a00 == TerrainArea::noData || a10 == TerrainArea::noData || a01 == TerrainArea::noData ||
-        a11 == TerrainArea::noData)
-        return std::nan("");
-    return (1 - su) * (1 - sv) * a00 + su * (1 - sv) * a10 + (1 - su) * sv * a01 + su * sv * a11;
+    return area.heightAt(longitude, latitude);
 }
 
 double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight)

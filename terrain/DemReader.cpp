@@ -4,15 +4,19 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -355,9 +359,24 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
 
     area.extentsFromCorners();
     bool sized = false;
+    // Northing (or arc-seconds) of row 0.
+    double rowBase = baseY;
+    bool rowsOnMultiples = false;
     if (area.isUTM) {
+        // UTM rows lie on whole multiples of the spacing, as the format's
+        // quadrangles lay them out and as GDAL places the samples of any UTM
+        // file: from the multiple at or below the southern corners to the one
+        // at or above the northern ones; a profile starts on the row nearest
+        // its first northing.
+        const double northMost = std::max(corner[3], corner[5]);
+        const double south = std::floor(baseY / yResolution) * yResolution;
+        const double north = std::ceil(northMost / yResolution) * yResolution;
+        rowsOnMultiples = yResolution > 0.0 && std::isfinite(south) && std::isfinite(north);
+        if (rowsOnMultiples)
+            rowBase = south;
         sized = sampleCount(area.right - area.left, xResolution, 0.999, area.columns) &&
-                sampleCount(area.top - area.bottom, yResolution, 0.999, area.rows);
+                (rowsOnMultiples ? sampleCount(north - south, yResolution, 0.5, area.rows)
+                                 : sampleCount(area.top - area.bottom, yResolution, 0.999, area.rows));
     } else {
         // Geographic files are sized from their own spacing (arc-seconds), to the
         // nearest whole step: spacings are written with seven significant digits
@@ -402,7 +421,7 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
         return refuse("no grid could be allocated");
 
     area.gridWest = corner[0];
-    area.gridSouth = baseY;
+    area.gridSouth = rowBase;
     area.gridStepX = xResolution;
     area.gridStepY = yResolution;
 
@@ -430,19 +449,28 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
             return refuseWith("profile %ld declares %ld elevations", column + 1L, count);
         if (column == 0)
             area.gridWest = profile[0];
-        const double firstRowExact = (profile[1] - baseY) / yResolution;
+        const double firstRowExact = (profile[1] - rowBase) / yResolution;
         // A hair below a whole row is that row: starting northings are written
         // with finite precision.
-        const double firstRow = std::trunc(firstRowExact + (firstRowExact >= 0 ? 1e-6 : -1e-6));
+        double firstRow = rowsOnMultiples ? std::round(firstRowExact)
+                                          : std::trunc(firstRowExact + (firstRowExact >= 0 ? 1e-6 : -1e-6));
+        if (!std::isfinite(firstRow))   // a base no number: nothing lands in the grid
+            firstRow = 1.0e18;
         const std::size_t columnStart = static_cast<std::size_t>(column) * rows;
+        // Elevations k = first ... last - 1 land inside the grid.
+        const double lowestK = std::clamp(-firstRow, 0.0, static_cast<double>(count));
+        const double highestK = std::clamp(static_cast<double>(area.rows) - firstRow, 0.0, static_cast<double>(count));
+        const long first = static_cast<long>(lowestK);
+        const long last = std::max(first, static_cast<long>(highestK));
+        const long rowOffset = static_cast<long>(std::clamp(firstRow, -1.0e15, 1.0e15));
         for (long k = 0; k < count; ++k) {
             long elevation = 0;
             if (!scan.integer(elevation))
                 return refuseWith("profile %ld ends after %ld elevations", column + 1L, k);
-            const double row = firstRow + static_cast<double>(k);
-            if (!(row >= 0.0 && row < static_cast<double>(area.rows)) || isVoidElevation(elevation))
+            if (k < first || k >= last || isVoidElevation(elevation))
                 continue;
-            const std::size_t index = columnStart + static_cast<std::size_t>(row);
+            const std::size_t row = static_cast<std::size_t>(rowOffset + k);
+            const std::size_t index = columnStart + row;
             if (direct) {
                 if (elevation < lowestAllowed || elevation > highestAllowed)
                     ++outside;
@@ -484,9 +512,26 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
 }
 
 bool readDEM(TerrainArea& area, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Mapped rather than copied: the text is read once, front to back.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return readDEMData(area, bytes, path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    if (size == 0) {
+        ::close(fd);
+        return readDEMData(area, std::string_view(), path);
+    }
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return false;
+    ::madvise(mapped, size, MADV_SEQUENTIAL);
+    const bool ok = readDEMData(area, std::string_view(static_cast<const char*>(mapped), size), path);
+    ::munmap(mapped, size);
+    return ok;
 }

@@ -265,6 +265,50 @@ bool TerrainArea::gridPosition(double longitude, double latitude, double& u, dou
     return true;
 }
 
+namespace {
+
+double smoothstep(double t) { return t * t * (3.0 - 2.0 * t); }
+
+int wrapIndex(long long n, int size) {
+    const long long m = n % size;
+    return static_cast<int>(m < 0 ? m + size : m);
+}
+
+}  // namespace
+
+double TerrainArea::heightAt(double longitude, double latitude) const {
+    const int nx = columns;
+    const int ny = rows;
+    if (nx <= 0 || ny <= 0)
+        return std::nan("");
+    double u = 0.0, v = 0.0;
+    if (!gridPosition(longitude, latitude, u, v) || !std::isfinite(u) || !std::isfinite(v))
+        return std::nan("");
+    if (isUTM) {
+        // Each sample stands for its cell: up to half a step beyond the
+        // outermost samples the edge sample answers.
+        if (!(u >= -0.5 && v >= -0.5 && u <= nx - 0.5 && v <= ny - 0.5))
+            return std::nan("");
+        u = std::clamp(u, 0.0, static_cast<double>(nx - 1));
+        v = std::clamp(v, 0.0, static_cast<double>(ny - 1));
+    }
+    const long long u0 = static_cast<long long>(u);
+    const long long v0 = static_cast<long long>(v);
+    const double su = smoothstep(u - static_cast<double>(u0));
+    const double sv = smoothstep(v - static_cast<double>(v0));
+    const auto A = [&](long long p, long long q) { return sample(wrapIndex(p, nx), wrapIndex(q, ny)); };
+    const double weights[4] = {(1 - su) * (1 - sv), su * (1 - sv), (1 - su) * sv, su * sv};
+    const double heights[4] = {A(u0, v0), A(u0 + 1, v0), A(u0, v0 + 1), A(u0 + 1, v0 + 1)};
+    double sum = 0.0;
+    for (int n = 0; n < 4; ++n) {
+        // A void counts only where it has a say in the blend.
+        if (heights[n] == noData && weights[n] != 0.0)
+            return std::nan("");
+        sum += weights[n] * heights[n];
+    }
+    return sum;
+}
+
 std::int32_t truncToInt32(double value) {
     if (std::isnan(value))
         return 0;

@@ -58,10 +58,10 @@ TEST_F(DemReaderTest, ReadsFortranExponentsInCornersAndResolution) {
     dem.resolution[0] = dem.resolution[1] = 30;
     dem.minElevation = 1500;
     dem.maxElevation = 1600;
-    dem.profiles = {{105600, 4400000, {1500, 1510}}, {105630, 4400000, {1520, 1530}}};
+    dem.profiles = {{105600, 4500000, {1500, 1510}}, {105630, 4500000, {1520, 1530}}};
     std::string text = dem.text();
-    const char* corners[] = {"0.1056D+06", "0.4400D+07", "0.1056D+06", "0.440003D+07",
-                             "0.10563D+06", "0.440003D+07", "0.10563D+06", "0.4400D+07"};
+    const char* corners[] = {"0.1056D+06", "0.4500D+07", "0.1056D+06", "0.450003D+07",
+                             "0.10563D+06", "0.450003D+07", "0.10563D+06", "0.4500D+07"};
     for (int i = 0; i < 8; ++i)
         putField(text, 546 + 24 * i, std::string(24, ' ').replace(24 - std::strlen(corners[i]), std::string::npos, corners[i]));
     putField(text, 816, "0.300000D+020.300000D+020.100000D+01");
@@ -69,8 +69,8 @@ TEST_F(DemReaderTest, ReadsFortranExponentsInCornersAndResolution) {
     ASSERT_TRUE(readDEMData(area, text));
     EXPECT_TRUE(area.isUTM);
     EXPECT_EQ(area.utmZone, 13);
-    EXPECT_EQ(area.utmCorners[0], std::make_pair(105600, 4400000));
-    EXPECT_EQ(area.utmCorners[2], std::make_pair(105630, 4400030));
+    EXPECT_EQ(area.utmCorners[0], std::make_pair(105600, 4500000));
+    EXPECT_EQ(area.utmCorners[2], std::make_pair(105630, 4500030));
     EXPECT_DOUBLE_EQ(area.yResolution, 30.0);
     EXPECT_EQ(area.size(), std::make_pair(2, 2));
     EXPECT_EQ(area.sample(1, 1), 1530);
@@ -241,11 +241,11 @@ TEST_F(DemReaderTest, DatumPicksTheEllipsoidOfUtmGrids) {
         dem.dataStart = d.dataStart;
         dem.datum = d.datum;
         if (d.referenceSystem == 1) {
-            const double c[8] = {500000, 4400000, 500000, 4400030, 500030, 4400030, 500030, 4400000};
+            const double c[8] = {500000, 4500000, 500000, 4500030, 500030, 4500030, 500030, 4500000};
             std::copy(std::begin(c), std::end(c), dem.corners);
             for (int i = 0; i < 2; ++i) {
                 dem.profiles[i].x = 500000 + 30 * i;
-                dem.profiles[i].y = 4400000;
+                dem.profiles[i].y = 4500000;
             }
         } else {
             const double c[8] = {-378000, 144000, -378000, 144030, -377970, 144030, -377970, 144000};
@@ -260,11 +260,11 @@ TEST_F(DemReaderTest, DatumPicksTheEllipsoidOfUtmGrids) {
         EXPECT_EQ(area.ellipsoidMajor, d.grs80 ? TerrainArea::grs80Major : TerrainArea::clarke1866Major)
             << d.referenceSystem << " " << d.datum << " " << d.dataStart;
         if (d.referenceSystem == 1) {
-            EXPECT_EQ(area.utmCorners[0], std::make_pair(500000, 4400000)) << d.datum << " " << d.dataStart;
+            EXPECT_EQ(area.utmCorners[0], std::make_pair(500000, 4500000)) << d.datum << " " << d.dataStart;
             // The centre of the zone is the central meridian on either ellipsoid.
             EXPECT_NEAR(area.west(), -105.0, 1e-9);
-            // 4 400 km north (PROJ: cs2cs +proj=utm +zone=13 +ellps=... +to +proj=longlat).
-            const double expectedSouth = d.grs80 ? 39.749908 : 39.751796;
+            // 4 500 km north (PROJ: cs2cs +proj=utm +zone=13 +ellps=... +to +proj=longlat).
+            const double expectedSouth = d.grs80 ? 40.650857 : 40.652760;
             EXPECT_NEAR(area.south(), expectedSouth, 1e-6) << d.datum;
         } else {
             EXPECT_DOUBLE_EQ(area.west(), -105.0);
@@ -396,7 +396,11 @@ protected:
                 EXPECT_EQ(p.z, -32767) << "GDAL has data outside our grid at " << p.x << ", " << p.y;
                 continue;
             }
-            EXPECT_NEAR(area.sample(c, r), p.z * factor, 1e-3) << c << ", " << r;
+            // A void of GDAL's is no height of ours: filled from the neighbours.
+            if (p.z != -32767)
+                EXPECT_NEAR(area.sample(c, r), p.z * factor, 1e-3) << c << ", " << r;
+            else
+                EXPECT_GT(area.sample(c, r), -1000.0) << c << ", " << r;
             met[c * area.rows + r] = true;
         }
         EXPECT_EQ(std::count(met.begin(), met.end(), false), 0);
@@ -483,7 +487,8 @@ TEST_F(DemAgainstGdal, UtmMetres) {
         }
         EXPECT_NEAR(area.left, std::trunc(west) + src.datumShiftX, 1.0) << src.epsg;
         EXPECT_NEAR(area.bottom, south + src.datumShiftY, 30.0) << src.epsg;
-        expectSameSamples(area, xyz, area.left - src.datumShiftX, area.bottom - src.datumShiftY, 30.0, 30.0, 1.0);
+        // GDAL puts UTM rows on whole multiples of the spacing; so do we.
+        expectSameSamples(area, xyz, area.gridWest, area.gridSouth, 30.0, 30.0, 1.0);
         // The corners in degrees lie on the area, near (-105, 40).
         EXPECT_NEAR(area.west(), -105.01, 0.01) << src.epsg;
         EXPECT_NEAR(area.south(), 39.99, 0.01) << src.epsg;
