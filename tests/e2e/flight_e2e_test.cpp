@@ -50,13 +50,14 @@ TEST(EndToEnd, WarpToATerrainAreaOfTheEarth) {
     ASSERT_NE(earth, nullptr);
     if (earth->children.empty())
         GTEST_SKIP() << "the demo Earth has no terrain areas (elevation data not built)";
-    // Highlighting the Earth lists its areas; take the first one.
+    // Highlighting the Earth lists the body itself, then its areas; take the first area.
     program.click(window.planetchoice);
     program.key("E Return");
-    ASSERT_GT(window.DEMchoice->count(), 0);
-    const QString area = window.DEMchoice->itemText(0);
+    ASSERT_GT(window.DEMchoice->count(), 1);
+    EXPECT_EQ(window.DEMchoice->itemText(0), "Earth");
+    const QString area = window.DEMchoice->itemText(1);
     program.click(window.DEMchoice);
-    program.key("Home Return");
+    program.key("Home Down Return");
     EXPECT_EQ(window.DEMchoice->currentText(), area);
     C3DBase* marker = nullptr;
     for (C3DBase* child : earth->children)
