@@ -1,4 +1,5 @@
 #include "objects/NyAsteroid.h"
+#include "support/DebugLog.h"
 
 #include <QtGlobal>
 
@@ -31,7 +32,7 @@ void NyAsteroid::configure(float w, float h, const std::string& textureName, flo
 {
     NyStaticObject::configure(w, h, textureName, d, minH, maxH);
     boundingRadius = w / 2.0f;
-    qWarning("boundingRadius of %s changed to: %f", name.c_str(), boundingRadius);
+    qCDebug(velmoraTrace, "boundingRadius of %s changed to: %f", name.c_str(), boundingRadius);
 }
 
 int NyAsteroid::detailDepth(int maxLevel, int gridDistance)

@@ -1,4 +1,5 @@
 #include "objects/NyStaticObject.h"
+#include "support/DebugLog.h"
 
 #include <QDomElement>
 #include <QString>
@@ -81,7 +82,7 @@ void NyStaticObject::configure(float w, float h, const std::string& textureName,
     density = d;
     minAltitude = minH;
     maxAltitude = maxH;
-    qWarning("boundingRadius of %s is: %f", name.c_str(), boundingRadius);
+    qCDebug(velmoraTrace, "boundingRadius of %s is: %f", name.c_str(), boundingRadius);
 }
 
 int NyStaticObject::drawInstance(int)

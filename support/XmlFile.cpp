@@ -1,5 +1,6 @@
 #include "support/XmlFile.h"
 #include "support/DataPaths.h"
+#include "support/DebugLog.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -81,7 +82,7 @@ QDomNode XmlFile::findNode(const QString& path) const
     while (!node.isNull()) {
         // The trace is how a misnamed configuration key gets found: it shows
         // every node the walk looked at.
-        qWarning("searching[%s] at node[%s]", qPrintable(segment), qPrintable(node.nodeName()));
+        qCDebug(velmoraTrace, "searching[%s] at node[%s]", qPrintable(segment), qPrintable(node.nodeName()));
         if (node.nodeName() != segment) {
             node = node.nextSibling();
             continue;

@@ -1,4 +1,5 @@
 #include "MessageCapture.h"
+#include <QLoggingCategory>
 #include <QString>
 #include <algorithm>
 
@@ -9,9 +10,12 @@ MessageCapture* active = nullptr;
 MessageCapture::MessageCapture() {
     active = this;
     previous = qInstallMessageHandler(&MessageCapture::handler);
+    // The program's trace lines are off by default; tests read them.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.trace=true"));
 }
 
 MessageCapture::~MessageCapture() {
+    QLoggingCategory::setFilterRules(QString());
     qInstallMessageHandler(previous);
     active = nullptr;
 }

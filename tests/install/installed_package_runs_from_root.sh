@@ -60,7 +60,9 @@ region="640x200+0+200"
 read -r mean spread < <(convert "$shot" -crop "$region" -colorspace Gray \
   -format '%[fx:mean] %[fx:standard_deviation]\n' info:)
 echo "view below the heads-up lines: brightness $mean, spread $spread"
-awk -v m="$mean" -v s="$spread" 'BEGIN { exit !(m > 0.1 && s > 0.01) }' || fail "no lit planet in the view"
+# (Daylit land measures about 0.44 / 0.035, the open sea from 10 km 0.09 / 0.005,
+# space with its stars under 0.02.)
+awk -v m="$mean" -v s="$spread" 'BEGIN { exit !(m > 0.05 && s > 0.003) }' || fail "no lit planet in the view"
 
 [ -f "$XDG_DATA_HOME/velmora/cubemaps/Earthcube00.jpg" ] || fail "the cube cache is not in the user's folder"
 # (The tests may run as root, whom the read-only bits do not stop.)
