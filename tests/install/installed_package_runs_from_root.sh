@@ -61,7 +61,7 @@ read -r mean spread < <(convert "$shot" -crop "$region" -colorspace Gray \
   -format '%[fx:mean] %[fx:standard_deviation]\n' info:)
 echo "view below the heads-up lines: brightness $mean, spread $spread"
 # (Daylit land measures about 0.44 / 0.035, the open sea from 10 km 0.09 / 0.005,
-# space with its stars under 0.02.)
+# black space with a few stars near 0.)
 awk -v m="$mean" -v s="$spread" 'BEGIN { exit !(m > 0.05 && s > 0.003) }' || fail "no lit planet in the view"
 
 [ -f "$XDG_DATA_HOME/velmora/cubemaps/Earthcube00.jpg" ] || fail "the cube cache is not in the user's folder"
