@@ -12,6 +12,7 @@
 #include "scene/Vector3i.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,10 @@ public:
     static const char* qualityName(int level);
 
     static std::string dateLine(double julianDate, double timeSpeedup);
-    static std::string rateLine(float fps, int currentQuality, int minQuality, double fogDistance);
+    // The quality shown as it behaves: locked at the minimum or adapting above
+    // it; the fog as it is: its distance, or off.
+    static std::string rateLine(float fps, int currentQuality, int minQuality, bool qualityLocked, bool fogEnabled,
+                                double fogDistance);
     // cellUnderCamera: the planet's surface cell under the observer, read as a
     // direction from the planet's centre.
     static std::string planetLine(const std::string& name, double groundDistance, double heightAboveSea,
@@ -51,15 +55,34 @@ public:
     // playerParent: the name of the body the player is captured by, or null in free space.
     static std::string sunLine(double distanceFromOrigin, const std::string* playerParent);
     static std::string speedLine(double speed);
+    // A speed with its unit: metres per second up to a kilometre per second
+    // (a stopped jet reads " 0.000 m/s", not nanometres), then as distances go.
+    static std::string speedText(double speed);
     static std::string triangleLine(int triangles, int lodMin, int markLevel);
     static std::string screenLine(int desktopWidth, int desktopHeight, int frameX, int frameY, int width,
                                   int height);
     static std::string stereoLine(double eyeSeparation, double screenDistance);
     static constexpr const char* helpHint = "Press 'H' for help.";
 
-    // The blinking text colour for a wall-clock second (0 … 59): alternates
-    // between (1, 0.5, 1) on even and (1, 0.5, 0) on odd seconds.
-    static std::array<float, 3> textColour(int second);
+    // One steady, light colour for the text; a dark outline keeps it readable
+    // on bright sky, sea and desert alike.
+    static constexpr std::array<float, 3> textColour = {1.0f, 0.93f, 0.6f};
+    static constexpr std::array<float, 3> outlineColour = {0.0f, 0.0f, 0.0f};
+
+    // The part of a viewport (x, y, width, height; y from the bottom) in which
+    // the 800 × 600 text screen keeps its 4:3 shape: as high as the viewport
+    // at its left edge, or as wide as it at its top, whichever fits.
+    static std::array<int, 4> textBox(const std::array<int, 4>& viewport);
+
+    // Attitude against the ground below (degrees), shown as a small horizon
+    // and a heading line while a body is near.
+    struct AttitudeShown {
+        double pitch;
+        double roll;
+        double heading;
+    };
+    static std::string attitudeLine(const AttitudeShown& attitude);
+    std::optional<AttitudeShown> attitude;
 
     // Line texts kept between frames; empty until first built.
     std::string date;
@@ -88,8 +111,10 @@ public:
     // 800 × 600 text screen. The stereo line only in stereo.
     std::vector<Line> lines(bool stereoShown) const;
 
-    // Sets the blinking colour for the given wall-clock second and text size
-    // 16, then, if shown, prints the lines at x = 10. The text is tinted with
-    // the colour whatever texture mode the scene left behind.
-    void draw(GLFont& font, int second, bool shown, bool stereoShown) const;
+    // If shown, prints the lines at x = 10, text size 16, in the text colour
+    // with a dark outline, into the 4:3 text box of the current viewport, and
+    // the attitude indicator in the viewport's lower right corner. The text is
+    // tinted with the colour whatever texture mode the scene left behind; the
+    // viewport is given back.
+    void draw(GLFont& font, bool shown, bool stereoShown) const;
 };

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstdio>
 
 HelpPage::Settings HelpPage::settingsOf(const NyGameEngine& e)
@@ -26,8 +27,8 @@ HelpPage::Settings HelpPage::settingsOf(const NyGameEngine& e)
 std::vector<HelpPage::Line> HelpPage::lines(const Settings& s)
 {
     char speedText[160];
-    std::snprintf(speedText, sizeof speedText, "Momentante Geschwindigkeit betraegt %s/s (%2.2f * c)",
-                  formatDistance(s.speed).c_str(), s.speed * HeadsUpDisplay::perSpeedOfLight);
+    std::snprintf(speedText, sizeof speedText, "Momentante Geschwindigkeit betraegt %s (%2.2f * c)",
+                  HeadsUpDisplay::speedText(s.speed).c_str(), s.speed * HeadsUpDisplay::perSpeedOfLight);
     char fogText[120];
     if (s.fogEnabled)
         std::snprintf(fogText, sizeof fogText, "    Atmosphaerische Sichtweite = %s",
@@ -88,9 +89,16 @@ void HelpPage::draw(GLFont& font, const NyGameEngine& engine)
     GLint previousMode = GL_MODULATE;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &previousMode);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // The page keeps its 4:3 shape in any window.
+    std::array<int, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    const std::array<int, 4> box = HeadsUpDisplay::textBox(viewport);
+    glViewport(box[0], box[1], box[2], box[3]);
+    font.setScreenSize(box[2], box[3]);
     for (const Line& line : lines(settingsOf(engine))) {
         font.setTextSize(line.size);
         font.printText(line.x, line.y, line.text);
     }
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, previousMode);
 }

@@ -1,4 +1,5 @@
 #include "app/NyGameEngine.h"
+#include "app/Attitude.h"
 #include "app/Globals.h"
 #include "app/HelpPage.h"
 #include "app/NyVelmora.h"
@@ -335,7 +336,34 @@ void NyGameEngine::runPass(int pass, int dt) {
     auto* body = dynamic_cast<LODObject*>(nearest);
     hud.setTriangleLine(system.drawCount, body ? body->lodMin(camera.get()) : 0, markLevel);
     hud.setSunLine(*camera, player.get());
-    hud.draw(font, QTime::currentTime().second(), showInfo, stereo);
+    // Rate and speed keep the last second's figures but say at once what a
+    // key changed (fog, quality lock, a stop).
+    if (!hud.rate.empty())
+        hud.rebuildSlowLines(*this);
+    hud.attitude.reset();
+    if (const C3DBase* ground = groundBody()) {
+        const Attitude a = attitudeOf(camera->orientationIn(nullptr), camera->worldPosition() - ground->worldPosition(),
+                                      ground->orientationIn(nullptr).axisY());
+        hud.attitude = HeadsUpDisplay::AttitudeShown{a.pitch, a.roll, a.heading};
+    }
+    hud.draw(font, showInfo, stereo);
+}
+
+const C3DBase* NyGameEngine::groundBody() {
+    if (player && player->parent)
+        return groundBodyOf(*player->parent);
+    if (camera)
+        if (const C3DBase* nearest = system.nearestBody(camera.get()))
+            return groundBodyOf(*nearest);
+    return nullptr;
+}
+
+void NyGameEngine::levelPlayer() {
+    const C3DBase* ground = groundBody();
+    if (!player || !ground)
+        return;
+    setWorldOrientation(*player, levelled(player->orientationIn(nullptr),
+                                          player->worldPosition() - ground->worldPosition()));
 }
 
 void NyGameEngine::setProjection() {

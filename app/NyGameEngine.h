@@ -63,6 +63,12 @@ public:
     // working directory, 0 if there is none.
     static int lastSavedFrameNumber();
 
+    // The body whose ground the jet flies over: the one it rides with, else
+    // the nearest; null in an empty system.
+    const C3DBase* groundBody();
+    // Key N: wings level and the nose on the horizon, heading kept.
+    void levelPlayer();
+
     // Shows what has been drawn so far (loading screens). Only the window's own
     // context has a screen to swap to; offscreen callers get a no-op.
     void swapBuffers();

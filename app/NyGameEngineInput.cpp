@@ -73,6 +73,9 @@ bool NyGameEngine::handleEngineKey(int key, bool shift) {
     case Qt::Key_M:
         showModel = !showModel;
         break;
+    case Qt::Key_N:
+        levelPlayer();
+        break;
     case Qt::Key_P:
         qualityLocked = !qualityLocked;
         break;

@@ -1,5 +1,6 @@
 // The engine's key table and the hand-over of other keys and drags to the
 // steering target.
+#include "app/Attitude.h"
 #include "app/NyGameEngine.h"
 #include "scene/C3DCamera.h"
 
@@ -155,6 +156,40 @@ TEST_F(Controls, DragsTurnTheTargetByTheMovement) {
     EXPECT_NEAR(ahead.x, std::sin(0.1), 1e-9);
     EXPECT_NEAR(ahead.z, -std::cos(0.1), 1e-9);
     EXPECT_EQ(engine.mouseX, 110);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Controls, LevelKeyLevelsTheJetOverTheBodyItRidesWith) {
+    // A body turned in the world, the jet over it banked and nose-down.
+    C3DBase body;
+    body.position = Vector3d(1e9, 0, 0);
+    body.orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(0, 0, 1), 0.7);
+    body.boundingRadius = 1000.0;
+    engine.system.children.push_back(&body);
+    engine.player->parent = &body;
+    engine.player->position = Vector3d(0, 2000, 0);
+    const Vector3d up = body.orientation.rotate(Vector3d(0, 1, 0));
+    const Vector3d north = body.orientation.rotate(Vector3d(0, 0, -1));
+    engine.player->orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(0, 1, 0), 0.8) *
+                                 CDoubleQuaternion::fromAxisAngle(Vector3d(1, 0, 0), -0.6) *
+                                 CDoubleQuaternion::fromAxisAngle(Vector3d(0, 0, 1), 0.9);
+    const double headingBefore = attitudeOf(engine.player->orientationIn(nullptr), up, north).heading;
+    press(Qt::Key_N);
+    const Attitude a = attitudeOf(engine.player->orientationIn(nullptr), up, north);
+    EXPECT_NEAR(a.pitch, 0.0, 1e-9);
+    EXPECT_NEAR(a.roll, 0.0, 1e-9);
+    EXPECT_NEAR(a.heading, headingBefore, 1e-6);
+    EXPECT_EQ(engine.player->position, Vector3d(0, 2000, 0)); // only turned, not moved
+    engine.system.children.clear();
+
+    // In an empty system there is no ground to level against: nothing happens.
+    engine.player->parent = nullptr;
+    const CDoubleQuaternion before = engine.player->orientation;
+    press(Qt::Key_N);
+    EXPECT_EQ(engine.player->orientation, before);
 }
 
 } // namespace

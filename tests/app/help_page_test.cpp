@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"marked level", [](auto& s) { s.markLevel = 11; }, 440,
                    "'G' markiere alle Patches mit LOD 0", "'G' markiere alle Patches mit LOD 11"},
         SwitchCase{"speed", [](auto& s) { s.speed = 3000000.0; }, 200,
-                   "Momentante Geschwindigkeit betraegt  0.000 nm/s (0.00 * c)",
+                   "Momentante Geschwindigkeit betraegt  0.000 m/s (0.00 * c)",
                    "Momentante Geschwindigkeit betraegt 3000.000 km/s (0.01 * c)"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -102,7 +102,7 @@ TEST(HelpPageFromEngine, ReadsTheCurrentSettings) {
     // Without a player the page still opens and shows standing still.
     e.player.reset();
     EXPECT_EQ(lineAt(HelpPage::lines(HelpPage::settingsOf(e)), 40, 200),
-              "Momentante Geschwindigkeit betraegt  0.000 nm/s (0.00 * c)");
+              "Momentante Geschwindigkeit betraegt  0.000 m/s (0.00 * c)");
 }
 
 } // namespace

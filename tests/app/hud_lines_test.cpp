@@ -38,11 +38,17 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return HeadsUpDisplay::dateLine(2451545.25, 0.01); },
                  "Date: Saturday 2000/01/01 18:00:00  (timeSpeedup  =   0.01 )"},
         LineCase{"rate and quality names",
-                 [] { return HeadsUpDisplay::rateLine(30.5f, 3, 1, 40000.0); },
+                 [] { return HeadsUpDisplay::rateLine(30.5f, 3, 1, false, true, 40000.0); },
                  "30.50 FPS, very high Quality (minimum is medium Quality), 40.000 km fog view"},
         LineCase{"quality above the table takes the last name",
-                 [] { return HeadsUpDisplay::rateLine(9.25f, 7, 6, 500.0); },
+                 [] { return HeadsUpDisplay::rateLine(9.25f, 7, 6, false, true, 500.0); },
                  "9.25 FPS, perfect Quality (minimum is perfect Quality), 500.000 m fog view"},
+        LineCase{"fog switched off shows no distance",
+                 [] { return HeadsUpDisplay::rateLine(30.5f, 3, 1, false, false, 160000.0); },
+                 "30.50 FPS, very high Quality (minimum is medium Quality), fog off"},
+        LineCase{"a locked quality says so",
+                 [] { return HeadsUpDisplay::rateLine(12.0f, 2, 2, true, true, 40000.0); },
+                 "12.00 FPS, high Quality (locked), 40.000 km fog view"},
         LineCase{"planet line over the equator at longitude 0",
                  [] { return HeadsUpDisplay::planetLine("Earth", 1500.0, 2000.0, Vector3i(0, 0, 4096)); },
                  "nearest planet is Earth:  1.500 km to ground,  2.000 km NN, NS[0.00] x WE[0.00]"},
@@ -66,7 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "Speed 300000.000 km/s (1.00 * c)"},
         LineCase{"standing still",
                  [] { return HeadsUpDisplay::speedLine(0.0); },
-                 "Speed  0.000 nm/s (0.00 * c)"},
+                 "Speed  0.000 m/s (0.00 * c)"},
+        LineCase{"creeping: metres per second, not millimetres",
+                 [] { return HeadsUpDisplay::speedLine(0.003125); },
+                 "Speed  0.003 m/s (0.00 * c)"},
+        LineCase{"just below a kilometre per second",
+                 [] { return HeadsUpDisplay::speedLine(999.5); },
+                 "Speed 999.500 m/s (0.00 * c)"},
+        LineCase{"attitude: heading, pitch and bank",
+                 [] { return HeadsUpDisplay::attitudeLine({-12.3, 4.6, 7.0}); },
+                 "Heading 007, pitch -12, bank +5 degrees"},
+        LineCase{"attitude: a heading that rounds to 360 reads 000",
+                 [] { return HeadsUpDisplay::attitudeLine({-0.2, -0.3, 359.7}); },
+                 "Heading 000, pitch +0, bank +0 degrees"},
         LineCase{"flying backwards",
                  [] { return HeadsUpDisplay::speedLine(-2.5); },
                  "Speed -2.500 m/s (-0.00 * c)"},
@@ -102,18 +120,15 @@ TEST(HudLatitudeLongitude, DirectionsFromTheCentre) {
     }
 }
 
-TEST(HudTextColour, AlternatesEverySecond) {
-    for (int second : {0, 2, 58}) {
-        const auto c = HeadsUpDisplay::textColour(second);
-        EXPECT_FLOAT_EQ(c[0], 1.0f);
-        EXPECT_NEAR(c[1], 0.5f, 1e-6);
-        EXPECT_NEAR(c[2], 1.0f, 1e-6) << second;
-    }
-    for (int second : {1, 3, 59}) {
-        const auto c = HeadsUpDisplay::textColour(second);
-        EXPECT_NEAR(c[1], 0.5f, 1e-6);
-        EXPECT_NEAR(c[2], 0.0f, 1e-6) << second;
-    }
+TEST(HudTextBox, KeepsTheTextScreenFourToThree) {
+    struct Case { std::array<int, 4> viewport, box; } cases[] = {
+        {{0, 0, 800, 600}, {0, 0, 800, 600}},
+        {{0, 0, 1600, 700}, {0, 0, 933, 700}},      // wide: full height at the left
+        {{640, 0, 640, 1024}, {640, 544, 640, 480}}, // a stereo eye: full width at the top
+        {{0, 0, 2520, 1080}, {0, 0, 1440, 1080}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HeadsUpDisplay::textBox(c.viewport), c.box) << c.viewport[2] << "x" << c.viewport[3];
 }
 
 TEST(HudLayout, LinesTopToBottomAndStereoOnlyInStereo) {
@@ -139,6 +154,13 @@ TEST(HudLayout, LinesTopToBottomAndStereoOnlyInStereo) {
     EXPECT_EQ(hud.lines(false).back().text, hud.notice);
     EXPECT_FLOAT_EQ(hud.lines(false).back().y, 180.0f);
     EXPECT_FLOAT_EQ(hud.lines(true).back().y, 200.0f);
+    // Near a body the attitude line comes first.
+    hud.attitude = HeadsUpDisplay::AttitudeShown{0.0, 0.0, 90.0};
+    const auto withAttitude = hud.lines(false);
+    ASSERT_EQ(withAttitude.size(), 10u);
+    EXPECT_EQ(withAttitude[8].text, "Heading 090, pitch +0, bank +0 degrees");
+    EXPECT_FLOAT_EQ(withAttitude[8].y, 180.0f);
+    EXPECT_FLOAT_EQ(withAttitude[9].y, 200.0f);
 }
 
 TEST(HudFromEngine, SlowLinesTakeClockRateQualityAndPlayerSpeed) {
@@ -156,6 +178,10 @@ TEST(HudFromEngine, SlowLinesTakeClockRateQualityAndPlayerSpeed) {
     hud.rebuildSlowLines(e);
     EXPECT_EQ(hud.date, "Date: Saturday 2000/01/01 12:00:00  (timeSpeedup  = 1000.00 )");
     EXPECT_EQ(hud.rate, "42.00 FPS, super high Quality (minimum is high Quality),  1.234 km fog view");
+    e.fogEnabled = false;
+    e.qualityLocked = true;
+    hud.rebuildSlowLines(e);
+    EXPECT_EQ(hud.rate, "42.00 FPS, super high Quality (locked), fog off");
     EXPECT_EQ(hud.speed, "Speed 150000.000 km/s (0.50 * c)");
 }
 

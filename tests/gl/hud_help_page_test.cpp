@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -107,27 +108,39 @@ TEST_F(ScreenText, HelpPageIsLightBlueWithBlackLines) {
             ASSERT_TRUE(near(image.pixel(x, y), 179, 230, 255)) << x << "," << y;
 }
 
-TEST_F(ScreenText, HudLinesInTheBlinkingColourOnlyWhenShown) {
+TEST_F(ScreenText, HudLinesInASteadyColourWithADarkOutlineOnlyWhenShown) {
     HeadsUpDisplay hud;
     hud.setStereoLine(0.1, 4.0);
     hud.setTriangleLine(1000, 3, 0);
+    const auto c = HeadsUpDisplay::textColour;
+    const int r = int(c[0] * 255 + 0.5f), g = int(c[1] * 255 + 0.5f), b = int(c[2] * 255 + 0.5f);
 
-    for (int second : {0, 1}) {
-        glClearColor(0, 0, 0, 1);
+    // On black and on white: the same colour every time, and on white a dark
+    // rim just left of the first glyph keeps it readable.
+    for (float background : {0.0f, 1.0f}) {
+        glClearColor(background, background, background, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        hud.draw(engine.font, second, true, true);
+        hud.draw(engine.font, true, true);
         const QImage image = screen();
-        keep(image, second == 0 ? "hud-even.png" : "hud-odd.png");
-        const int blue = second == 0 ? 255 : 0;
+        keep(image, background == 0.0f ? "hud-on-black.png" : "hud-on-white.png");
         // The help hint at y = 140 and the stereo line at y = 180.
-        EXPECT_TRUE(near(image.pixel(firstGlyph(16, 10, 140, "P")), 255, 128, blue)) << second;
-        EXPECT_TRUE(near(image.pixel(firstGlyph(16, 10, 180, "E")), 255, 128, blue)) << second;
+        for (const auto& [y, first] : {std::pair{140.0f, "P"}, std::pair{180.0f, "E"}}) {
+            const QPoint p = firstGlyph(16, 10, y, first);
+            EXPECT_TRUE(near(image.pixel(p), r, g, b)) << background << " " << first;
+            int darkRim = 0;
+            for (int x = 0; x < p.x(); ++x)
+                darkRim += qGray(image.pixel(x, p.y())) < 60 ? 1 : 0;
+            if (background == 1.0f)
+                EXPECT_GE(darkRim, 1) << first;
+        }
         // The date line is still empty: nothing at y = 20.
-        EXPECT_TRUE(near(image.pixel(firstGlyph(16, 10, 20, "D")), 0, 0, 0)) << second;
+        EXPECT_TRUE(near(image.pixel(firstGlyph(16, 10, 20, "D")), int(background * 255), int(background * 255),
+                         int(background * 255)));
     }
 
+    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    hud.draw(engine.font, 0, false, true);
+    hud.draw(engine.font, false, true);
     const QImage hidden = screen();
     for (int y = 0; y < hidden.height(); y += 3)
         for (int x = 0; x < hidden.width(); x += 3)
@@ -163,7 +176,7 @@ TEST_F(ScreenText, EngineFrameBuildsTheLinesAndPrintsThemOnlyWhenShown) {
     const QImage shown = screen();
     const QRgb hint = shown.pixel(firstGlyph(16, 10, 140, "P"));
     EXPECT_EQ(qRed(hint), 255);
-    EXPECT_NEAR(qGreen(hint), 128, 2);
+    EXPECT_NEAR(qGreen(hint), int(HeadsUpDisplay::textColour[1] * 255 + 0.5f), 2);
 }
 
 TEST_F(ScreenText, EngineFrameShowsTheHelpPageInsteadOfTheScene) {
