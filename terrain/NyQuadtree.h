@@ -15,6 +15,7 @@
 // The vertex arrays are kept in the layouts OpenGL takes directly, so drawing a
 // patch is a handful of pointer calls and no per-frame vertex work.
 #include "bodies/LODObject.h"
+#include "terrain/PatchBuffer.h"
 #include "scene/C3DBase.h"
 #include "scene/Vector3d.h"
 #include "scene/Vector3i.h"
@@ -38,6 +39,9 @@ public:
     static constexpr int centreVertex = 40;
     // The centre vertex of each quadrant.
     static constexpr std::array<int, 4> quadrantCentre{20, 24, 56, 60};
+    // Floats per vertex in the vertex buffer: position, normal, three pairs of
+    // texture coordinates, colour. The skirt's positions follow the vertices.
+    static constexpr int kFloatsPerVertex = 16;
 
     // Result of the last frustum test (true when the camera's test is off).
     bool visible = false;
@@ -79,6 +83,9 @@ public:
     std::array<float, vertexCount * 4> colours{};
     std::array<double, vertexCount> heights{};
     std::array<Vector3i, vertexCount> cells{};
+    // The arrays above as they are drawn: floats, interleaved, in one buffer
+    // made at the first draw (see uploadVertices).
+    PatchBuffer vertexBuffer;
 
     // Patches alive in the process and patches made by createChild so far: the
     // figures behind "patches alive" and "patches created per second".
@@ -125,7 +132,11 @@ public:
 private:
     bool hasSea() const;
     bool isSeaLayer() const;
-    void drawQuadrant(int q, int mask, const float* uniformColour);
-    void drawWedges(int q, int mask, bool halfOnly);
-    void bindPatchArrays(const Vector3d* vertices, bool withNormals, const float* colourArray);
+    // Draws the quadrants whose bit is set in `quadrants` in one call per pass.
+    void drawQuadrants(int quadrants, int mask, const float* uniformColour);
+    void uploadVertices();
+    // Binds the vertex buffer's arrays (made on first use); the colour array
+    // comes from the buffer, from client memory, or not at all.
+    enum class Colours { None, Vertex, Client };
+    void bindArrays(bool withNormals, Colours colours, const float* clientColours = nullptr);
 };

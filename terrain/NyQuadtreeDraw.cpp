@@ -11,12 +11,17 @@
 #include "scene/Modelview.h"
 #include "support/CImage.h"
 #include "support/GLExtensions.h"
+#include "terrain/PatchTriangles.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -76,45 +81,83 @@ void loadPatchMatrix(const NyQuadtree& patch, C3DCamera* camera)
 
 } // namespace
 
-void NyQuadtree::bindPatchArrays(const Vector3d* vertices, bool withNormals, const float* colourArray)
+void NyQuadtree::uploadVertices()
 {
+    // Floats are what the rasteriser works in: positions of the fine levels are
+    // already small (relative to the local origin), and the coarse ones are
+    // rounded exactly as the driver rounded the doubles it used to be given.
+    std::array<float, vertexCount * kFloatsPerVertex + vertexCount * 3> data{};
+    for (int k = 0; k < vertexCount; ++k) {
+        float* v = &data[static_cast<std::size_t>(k) * kFloatsPerVertex];
+        v[0] = static_cast<float>(positions[k].x);
+        v[1] = static_cast<float>(positions[k].y);
+        v[2] = static_cast<float>(positions[k].z);
+        std::copy_n(&normals[3 * k], 3, v + 3);
+        std::copy_n(&texCoords0[2 * k], 2, v + 6);
+        std::copy_n(&texCoords1[2 * k], 2, v + 8);
+        std::copy_n(&texCoords2[2 * k], 2, v + 10);
+        std::copy_n(&colours[4 * k], 4, v + 12);
+    }
+    std::size_t floats = static_cast<std::size_t>(vertexCount) * kFloatsPerVertex;
+    if (skirtPositions) {
+        for (int k = 0; k < vertexCount; ++k) {
+            const Vector3d& p = (*skirtPositions)[k];
+            data[floats + 3 * k] = static_cast<float>(p.x);
+            data[floats + 3 * k + 1] = static_cast<float>(p.y);
+            data[floats + 3 * k + 2] = static_cast<float>(p.z);
+        }
+        floats += vertexCount * 3;
+    }
+    vertexBuffer.upload(data.data(), floats * sizeof(float));
+}
+
+void NyQuadtree::bindArrays(bool withNormals, Colours colourSource, const float* clientColours)
+{
+    if (!vertexBuffer.bind())
+        uploadVertices();
+    constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
+    const auto at = [](int floats) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(floats) * sizeof(float)); };
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_DOUBLE, 0, vertices);
-    setTexCoordArray(0, texCoords0.data());
-    setTexCoordArray(1, texCoords1.data());
-    setTexCoordArray(2, texCoords2.data());
+    glVertexPointer(3, GL_FLOAT, stride, at(0));
+    for (int unit = 0; unit < 3; ++unit) {
+        glx::clientActiveTexture(GL_TEXTURE0_ARB + unit);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, at(6 + 2 * unit));
+    }
     glx::clientActiveTexture(GL_TEXTURE0_ARB);
     if (withNormals) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normals.data());
+        glNormalPointer(GL_FLOAT, stride, at(3));
     } else {
         glDisableClientState(GL_NORMAL_ARRAY);
     }
-    if (colourArray) {
+    if (colourSource == Colours::Vertex) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, 0, colourArray);
+        glColorPointer(4, GL_FLOAT, stride, at(12));
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
     }
-}
-
-void NyQuadtree::drawWedges(int q, int mask, bool halfOnly)
-{
-    for (int e = 0; e < 4; ++e) {
-        // A coarser neighbour across the edge has only every second vertex
-        // there: that edge is drawn at half resolution so no crack opens.
-        const int half = (mask & (1 << e)) ? 0 : 1;
-        if (halfOnly && !half)
-            continue;
-        const std::uint32_t* fan = LODObject::wedgeFans[q * 8 + 2 * e + half];
-        if (!fan)
-            continue;
-        glDrawElements(GL_TRIANGLE_FAN, 6, GL_UNSIGNED_INT, fan);
-        glDrawElements(GL_TRIANGLE_FAN, 6, GL_UNSIGNED_INT, fan + 6);
+    // Every array keeps the buffer it was given; what follows comes from
+    // client memory.
+    PatchBuffer::unbind();
+    if (colourSource == Colours::Client) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, clientColours);
     }
 }
 
-void NyQuadtree::drawQuadrant(int q, int mask, const float* uniformColour)
+namespace {
+
+void drawList(std::span<const std::uint8_t> list)
+{
+    if (!list.empty())
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(NyQuadtree::vertexCount - 1), static_cast<GLsizei>(list.size()),
+                            GL_UNSIGNED_BYTE, list.data());
+}
+
+} // namespace
+
+void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColour)
 {
     const std::int32_t R = owner->heightfieldLevel;
     if (level == R)
@@ -122,7 +165,8 @@ void NyQuadtree::drawQuadrant(int q, int mask, const float* uniformColour)
     glx::activeTexture(GL_TEXTURE0_ARB);
 
     const bool star = planet && planet->type == NyPlanet::Sun;
-    const float* colourArray = nullptr;
+    Colours colourSource = Colours::None;
+    const float* clientColours = nullptr;
     if (uniformColour) {
         glColor4fv(uniformColour);
     } else if (star) {
@@ -135,30 +179,41 @@ void NyQuadtree::drawQuadrant(int q, int mask, const float* uniformColour)
         // fade with the same blend weights, so the gaps in the band stay open.
         const std::vector<float>& blend = LODObject::blendColours[mask];
         float* out = ring->vertexColours.data();
-        const int r0 = 4 * (q / 2);
-        const int c0 = 4 * (q % 2);
-        for (int r = r0; r <= r0 + 4; ++r) {
-            for (int c = c0; c <= c0 + 4; ++c) {
-                const int k = r * side + c;
-                const float blendAlpha = blend.empty() ? 1.0f : blend[4 * k + 3];
-                std::copy_n(&colours[4 * k], 3, &out[4 * k]);
-                out[4 * k + 3] = std::clamp((1.7f - blendAlpha) * colours[4 * k + 3], 0.0f, 1.0f);
+        for (int q = 0; q < 4; ++q) {
+            if (!(quadrants & (1 << q)))
+                continue;
+            const int r0 = 4 * (q / 2);
+            const int c0 = 4 * (q % 2);
+            for (int r = r0; r <= r0 + 4; ++r) {
+                for (int c = c0; c <= c0 + 4; ++c) {
+                    const int k = r * side + c;
+                    const float blendAlpha = blend.empty() ? 1.0f : blend[4 * k + 3];
+                    std::copy_n(&colours[4 * k], 3, &out[4 * k]);
+                    out[4 * k + 3] = std::clamp((1.7f - blendAlpha) * colours[4 * k + 3], 0.0f, 1.0f);
+                }
             }
         }
-        colourArray = out;
+        colourSource = Colours::Client;
+        clientColours = out;
     } else {
-        colourArray = colours.data();
+        colourSource = Colours::Vertex;
     }
-    bindPatchArrays(positions.data(), !star, colourArray);
-    owner->drawCount += 32;
-    drawWedges(q, mask, false);
+    bindArrays(!star, colourSource, clientColours);
+    const std::span<const std::uint8_t> triangles = patch_triangles::list(quadrants, mask, false);
+    owner->drawCount += static_cast<std::int32_t>(triangles.size() / 3);
+    drawList(triangles);
 
     if (skirtPositions && level == nearLevel && hasSea() && minHeight <= 0.0 && maxHeight >= 0.0) {
         // Along the coast the land patch and the flat sea meet at different
         // resolutions; a skirt hanging below sea level hides the gap.
-        glVertexPointer(3, GL_DOUBLE, 0, skirtPositions->data());
-        drawWedges(q, mask, true);
-        glVertexPointer(3, GL_DOUBLE, 0, positions.data());
+        vertexBuffer.bind();
+        glVertexPointer(3, GL_FLOAT, 0,
+                        reinterpret_cast<const void*>(std::uintptr_t{vertexCount} * kFloatsPerVertex * sizeof(float)));
+        PatchBuffer::unbind();
+        drawList(patch_triangles::list(quadrants, mask, true));
+        vertexBuffer.bind();
+        glVertexPointer(3, GL_FLOAT, kFloatsPerVertex * sizeof(float), nullptr);
+        PatchBuffer::unbind();
     }
 
     if (level == R) {
@@ -181,8 +236,8 @@ void NyQuadtree::drawQuadrant(int q, int mask, const float* uniformColour)
             glDisableClientState(GL_COLOR_ARRAY);
             glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         }
-        owner->drawCount += 32;
-        drawWedges(q, mask, false);
+        owner->drawCount += static_cast<std::int32_t>(triangles.size() / 3);
+        drawList(triangles);
         glPopAttrib();
         if (planet && planet->type == NyPlanet::Clouds)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -233,6 +288,7 @@ void NyQuadtree::draw(C3DCamera* camera)
     }
 
     const int mask = neighbourMask();
+    int own = 0;
     for (int q = 0; q < 4; ++q) {
         if (children[q] && children[q]->visible) {
             children[q]->draw(camera);
@@ -246,8 +302,10 @@ void NyQuadtree::draw(C3DCamera* camera)
         }
         if (owner->nearPass && level > nearLevel)
             continue;
-        drawQuadrant(q, mask, uniformColour);
+        own |= 1 << q;
     }
+    if (own)
+        drawQuadrants(own, mask, uniformColour);
 
     if (level == R - 1 && planet) {
         bindUnit(0, textureOf(planet->cubeImages[face]));
@@ -271,6 +329,7 @@ void NyQuadtree::drawSea(C3DCamera* camera)
     if (level == nearLevel)
         loadPatchMatrix(*this, camera);
     const int mask = neighbourMask();
+    int own = 0;
     for (int q = 0; q < 4; ++q) {
         if (children[q] && children[q]->visible) {
             children[q]->drawSea(camera);
@@ -278,22 +337,25 @@ void NyQuadtree::drawSea(C3DCamera* camera)
         }
         if (level > nearLevel || minHeight >= 0.0)
             continue;
+        own |= 1 << q;
+    }
+    if (own) {
         const RGBA sea = owner->cellColour(0.0, 0, 0, 0);
         const double altitude = cameraAltitude(owner, planet, camera);
-        const float* colourArray = nullptr;
-        if (altitude >= 0.0) {
-            colourArray = colours.data();
-        } else {
+        Colours colourSource = Colours::Vertex;
+        if (altitude < 0.0) {
             // Seen from below, the surface is one translucent sheet that grows
             // more opaque with depth.
             const float alpha = static_cast<float>(std::clamp(0.5 - 0.001 * altitude, 0.0, 1.0));
             glColor4f(sea[0], sea[1], sea[2], alpha);
+            colourSource = Colours::None;
         }
-        bindPatchArrays(positions.data(), false, colourArray);
+        bindArrays(false, colourSource);
         const Vector3d up = Vector3d(cells[36].x, cells[36].y, cells[36].z).normalized();
         glNormal3d(up.x, up.y, up.z);
-        owner->drawCount += 32;
-        drawWedges(q, mask, false);
+        const std::span<const std::uint8_t> triangles = patch_triangles::list(own, mask, false);
+        owner->drawCount += static_cast<std::int32_t>(triangles.size() / 3);
+        drawList(triangles);
         releaseArrays();
     }
     if (level == nearLevel)

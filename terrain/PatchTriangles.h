@@ -1,0 +1,23 @@
+#pragma once
+// The triangles of a 9 × 9 terrain patch, as plain triangle lists over its
+// vertex numbers (row × 9 + column), one list for each combination of the
+// quadrants to draw and of coarser neighbours.
+//
+// Each quadrant is four wedges, one per edge, and each wedge is two fans around
+// the quadrant centre. An edge towards a coarser neighbour skips its odd
+// vertices, so the neighbour's longer edge meets it without a crack. The lists
+// hold exactly the fans' triangles, vertex order and all, minus the empty
+// triangles a skipped vertex leaves: drawing a list covers the same pixels as
+// drawing the fans one by one, in a single call.
+#include <cstdint>
+#include <span>
+
+namespace patch_triangles {
+
+// Vertex numbers, three per triangle, of the quadrants whose bit q is set in
+// `quadrants` (0 … 15), with the edges whose bit e is clear in `splitMask`
+// drawn at half resolution. With `coarseEdgesOnly` only the wedges along those
+// half-resolution edges (the coastal skirt draws them a second time).
+std::span<const std::uint8_t> list(int quadrants, int splitMask, bool coarseEdgesOnly);
+
+} // namespace patch_triangles
