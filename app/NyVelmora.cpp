@@ -29,13 +29,10 @@ NyVelmora::NyVelmora(QWidget* parent, const char* name, Qt::WindowFlags flags)
     });
 }
 
-NyVelmora::~NyVelmora() {
-    delete offered;
-}
+NyVelmora::~NyVelmora() = default;
 
 void NyVelmora::offerLastPosition(const LastPosition& last) {
-    delete offered;
-    offered = new LastPosition(last);
+    offered = std::make_unique<LastPosition>(last);
     const std::string date = formatDate(fromJulian(last.julianDate));
     continueButton->setToolTip(tr("Back to %1, %2")
                                    .arg(last.body.isEmpty() ? tr("open space") : last.body,

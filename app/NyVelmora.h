@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+#include <memory>
+
 class QPushButton;
 struct LastPosition;
 
@@ -37,7 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    LastPosition* offered = nullptr;
+    std::unique_ptr<LastPosition> offered;
     QRect normalBeforeFullScreen;
     bool fullScreenOn = false;
 };
