@@ -21,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         area.cornersToDegrees();
         volatile double sink = area.sample(area.columns - 1, area.rows - 1);
         (void)sink;
+        // The planet's lookup over the area's bounds, off them and at a corner.
+        if (area.isUTM)
+            area.cornersToDegrees();
+        const double west = area.west(), east = area.east(), south = area.south(), north = area.north();
+        volatile double height = area.heightAt((west + east) / 2, (south + north) / 2) +
+                                 area.heightAt(west, south) + area.heightAt(east + 1.0, north + 1.0);
+        (void)height;
     }
     return 0;
 }

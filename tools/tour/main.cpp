@@ -289,9 +289,13 @@ void terrainAreaViews(Tour& tour, Save save)
         {"alps.jpg", 7.2, 46.25, 400.0, 60.0, -1.0},
         // Along the main crest by Shishapangma, east towards Everest.
         {"himalaya.jpg", 85.6, 28.45, 300.0, 100.0, -1.0},
+        // Straight down on the Hawaii area (a UTM grid) from 320 km, north up:
+        // the coast its heights draw should lie on the colour map's coast.
+        {"hawaii.jpg", -155.6, 20.0, 320000.0, 0.0, 90.0},
     };
     const double startDate = tour.engine.julianDate;
     const float startFog = tour.engine.fogDistance;
+    const bool startFogOn = tour.engine.fogEnabled;
     tour.engine.fogDistance = 80000.0f;
     for (const AreaView& v : views) {
         const double lambda = v.longitude * kPi / 180.0;
@@ -313,7 +317,10 @@ void terrainAreaViews(Tour& tour, Save save)
             const Vector3d sun = Tour::sunDirection(earth);
             const double elevation = std::asin(std::clamp(sun.dot(up), -1.0, 1.0)) * 180.0 / kPi;
             const double alongView = std::fabs(sun.dot(level)) / std::max(1e-9, std::cos(elevation * kPi / 180.0));
-            const double score = std::fabs(elevation - 20.0) + 40.0 * alongView;
+            // From straight above a high sun shows the ground; low views want a
+            // low one to the side.
+            const double score = v.pitch >= 89.0 ? std::fabs(elevation - 60.0)
+                                                 : std::fabs(elevation - 20.0) + 40.0 * alongView;
             if (score < bestScore) {
                 bestScore = score;
                 bestDate = tour.engine.julianDate;
@@ -321,11 +328,16 @@ void terrainAreaViews(Tour& tour, Save save)
         }
         tour.engine.julianDate = bestDate;
         tour.engine.advanceFrame(0);
-        tour.place(earth, up * (earth->radius + Tour::coarseHeight(earth, up) + v.above), forward, up);
+        // Looking straight down, north is the top of the picture; no haze so high.
+        const bool topView = v.pitch >= 89.0;
+        tour.engine.fogEnabled = topView ? false : startFogOn;
+        tour.place(earth, up * (earth->radius + Tour::coarseHeight(earth, up) + v.above), forward,
+                   topView ? level : up);
         tour.settleAbove(earth, up, v.above);
         save(v.file, earth);
     }
     tour.engine.fogDistance = startFog;
+    tour.engine.fogEnabled = startFogOn;
     tour.engine.julianDate = startDate;
     tour.engine.advanceFrame(0);
 }
