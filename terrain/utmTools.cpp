@@ -67,17 +67,25 @@ inline void sinCosSmall(double a, double& sine, double& cosine) {
     constexpr double kTwoOverPi = 0.63661977236758134308;
     constexpr double kHalfPiHigh = 1.57079632673412561417;   // pi/2 to 33 bits
     constexpr double kHalfPiLow = 6.07710050650619224932e-11;
-    const double k = std::nearbyint(a * kTwoOverPi);
+    // Round to the nearest quadrant by adding and taking away 1.5 * 2^52
+    // (exact for the small angles this takes), no library call.
+    constexpr double kRound = 6755399441055744.0;
+    const double k = (a * kTwoOverPi + kRound) - kRound;
     const double r = (a - k * kHalfPiHigh) - k * kHalfPiLow;
-    const double r2 = r * r;
-    const double sr =
-        r * (1.0 + r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 +
-             r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000.0 +
-             r2 * (1.0 / 355687428096000.0)))))))));
-    const double cr =
-        1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 +
-              r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0 + r2 * (1.0 / 20922789888000.0))))))));
-    switch (static_cast<long long>(k) & 3) {
+    // The series in z = r^2, evaluated in pairs (Estrin) to keep the chain short.
+    const double z = r * r;
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double z8 = z4 * z4;
+    const double sr = r * (((1.0 - z * (1.0 / 6)) + z2 * (1.0 / 120 - z * (1.0 / 5040))) +
+                           z4 * ((1.0 / 362880 - z * (1.0 / 39916800)) +
+                                 z2 * (1.0 / 6227020800.0 - z * (1.0 / 1307674368000.0))) +
+                           z8 * (1.0 / 355687428096000.0));
+    const double cr = ((1.0 - z * 0.5) + z2 * (1.0 / 24 - z * (1.0 / 720))) +
+                      z4 * ((1.0 / 40320 - z * (1.0 / 3628800)) +
+                            z2 * (1.0 / 479001600 - z * (1.0 / 87178291200.0))) +
+                      z8 * (1.0 / 20922789888000.0);
+    switch (static_cast<int>(k) & 3) {
     case 0: sine = sr; cosine = cr; break;
     case 1: sine = cr; cosine = -sr; break;
     case 2: sine = -sr; cosine = -cr; break;
@@ -117,15 +125,29 @@ int UtmProjection::init(double a, double b, double k0, long zone) {
     e3 = e3fn(es);
     ml0 = a * mlfn(e0, e1, e2, e3, latOrigin);
     esp = es / (1.0 - es);
-    // The footpoint latitude as a series in the third flattening: close enough
-    // (well below a millimetre) that one correction of the meridian-distance
-    // iteration ends it.
-    const double n = (a - b) / (a + b);
-    const double n2 = n * n;
-    f2 = 1.5 * n - 27.0 / 32.0 * n * n2;
-    f4 = 21.0 / 16.0 * n2 - 55.0 / 32.0 * n2 * n2;
-    f6 = 151.0 / 96.0 * n * n2;
-    f8 = 1097.0 / 512.0 * n2 * n2;
+    // The footpoint latitude phi(mu), the root of e0 phi - e1 sin 2phi +
+    // e2 sin 4phi - e3 sin 6phi = e0 mu, less mu is odd and of period pi: a
+    // short sine series in 2mu, 4mu, ... Its coefficients are taken from the
+    // root itself at 64 points (a discrete sine transform), so the inverse
+    // meets the forward conversion's own meridian distance without iterating;
+    // they fall by a factor of some 600 per term, five reach the last bit.
+    {
+        constexpr int kPoints = 64;
+        double coefficients[5] = {};
+        for (int j = 0; j < kPoints; ++j) {
+            const double mu = kPi * j / kPoints;
+            double phi = mu;
+            for (int i = 0; i < 40; ++i)
+                phi = (e0 * mu + e1 * std::sin(2.0 * phi) - e2 * std::sin(4.0 * phi) + e3 * std::sin(6.0 * phi)) / e0;
+            for (int k = 0; k < 5; ++k)
+                coefficients[k] += 2.0 / kPoints * (phi - mu) * std::sin(2.0 * (k + 1) * mu);
+        }
+        f2 = coefficients[0];
+        f4 = coefficients[1];
+        f6 = coefficients[2];
+        f8 = coefficients[3];
+        f10 = coefficients[4];
+    }
     invE0 = 1.0 / e0;
     invAK0 = 1.0 / (a * k0);
     invOneMinusEs = 1.0 / (1.0 - es);
@@ -203,13 +225,11 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
     x -= p.falseEasting;
     y -= p.falseNorthing;
 
-    // Solve M(phi) / a = con for the footpoint latitude with the series in
-    // the third flattening (its error is far below a millimetre, smaller than
-    // the truncation of M itself), from a single sine and cosine: the multiple
-    // angles follow from them, and so do sin phi and cos phi, phi being mu plus
-    // a correction below 0.006 rad whose sine and cosine short series give to
-    // the last bit.
-    // Divisions are few: the set keeps the reciprocals it needs.
+    // The footpoint latitude from its sine series in mu (see init), from a
+    // single sine and cosine: the multiple angles follow from them, and so do
+    // sin phi and cos phi, phi being mu plus a correction below 0.006 rad
+    // whose sine and cosine short series give to the last bit. Divisions are
+    // few: the set keeps the reciprocals it needs.
     const double con = p.ml0 / p.rMajor + y * p.invAK0;
     const double mu = con * p.invE0;
     // Far beyond the poles mu is no angle to reduce; the library takes it.
@@ -226,8 +246,10 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
     const double c4 = 1.0 - 2.0 * s2 * s2;
     const double s6 = s4 * c2 + c4 * s2;
     const double s8 = 2.0 * s4 * c4;
-    const double delta = p.f2 * s2 + p.f4 * s4 + p.f6 * s6 + p.f8 * s8;
-    double phi = mu + delta;
+    const double c8 = 1.0 - 2.0 * s4 * s4;
+    const double s10 = s8 * c2 + c8 * s2;
+    const double delta = (p.f2 * s2 + p.f4 * s4) + (p.f6 * s6 + (p.f8 * s8 + p.f10 * s10));
+    const double phi = mu + delta;
     // Not a number anywhere on the way: no latitude to converge to.
     if (!std::isfinite(phi))
         return 95;
@@ -236,20 +258,8 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
     const double cosDelta = 1.0 - dd * 0.5 * (1.0 - dd * (1.0 / 12.0) * (1.0 - dd * (1.0 / 30.0)));
 
     if (std::fabs(phi) < kHalfPi) {
-        double sinPhi = s1 * cosDelta + c1 * sinDelta;
-        double cosPhi = c1 * cosDelta - s1 * sinDelta;
-        // One correction onto the root of the truncated M the forward
-        // conversion uses (they differ by some 1e-11 rad), so the two stay
-        // each other's inverse; its sines again come without a call.
-        const double sin2 = 2.0 * sinPhi * cosPhi;
-        const double cos2 = 1.0 - 2.0 * sinPhi * sinPhi;
-        const double sin4 = 2.0 * sin2 * cos2;
-        const double sin6 = sin2 * (3.0 - 4.0 * sin2 * sin2);
-        const double correction = (con + p.e1 * sin2 - p.e2 * sin4 + p.e3 * sin6) * p.invE0 - phi;
-        phi += correction;
-        const double corrected = sinPhi + cosPhi * correction;
-        cosPhi -= sinPhi * correction;
-        sinPhi = corrected;
+        const double sinPhi = s1 * cosDelta + c1 * sinDelta;
+        const double cosPhi = c1 * cosDelta - s1 * sinDelta;
         const double secPhi = 1.0 / cosPhi;
         const double tanPhi = sinPhi * secPhi;
         const double c = p.esp * cosPhi * cosPhi;

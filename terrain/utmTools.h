@@ -41,12 +41,12 @@ struct VELMORA_UTM_API UtmProjection {
     double e2 = 0.0;
     double e3 = 0.0;
     double ml0 = 0.0;
-    // Coefficients of the footpoint-latitude series that starts the inverse's
-    // iteration one correction away from its end.
+    // Coefficients of the footpoint latitude's sine series (sin 2mu ... sin 10mu).
     double f2 = 0.0;
     double f4 = 0.0;
     double f6 = 0.0;
     double f8 = 0.0;
+    double f10 = 0.0;
     double invE0 = 0.0;           // 1 / e0
     double invAK0 = 0.0;          // 1 / (a k0)
     double invOneMinusEs = 0.0;   // 1 / (1 - es)
