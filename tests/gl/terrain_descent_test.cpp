@@ -99,3 +99,54 @@ TEST_F(TerrainDescent, NoCracksBetweenPatches)
 }
 
 } // namespace
+
+// Flying fast and low over airless ground, every frame: the patches split and
+// merge under the jet while it moves, and none of those frames may open a seam.
+TEST_F(TerrainDescent, NoCracksInAnyFrameOfAFastLowFlight)
+{
+    struct Case {
+        const char* xml;
+        const char* name;
+    };
+    const Case cases[] = {
+        {R"(<PLANET NAME="%1" TYPE="MARS" RADIUS="3389500" HEIGHT="12000" ORBIT="227939200000"
+             YEAR_DURATION="686.98" DAY_DURATION="24.623"/>)", "GLTestFlightMars"},
+        {R"(<PLANET NAME="%1" TYPE="MOON" RADIUS="1737400" HEIGHT="6000" ORBIT="149597870700"
+             YEAR_DURATION="365.256" DAY_DURATION="0"/>)", "GLTestFlightMoon"},
+    };
+    auto magenta = [](int r, int g, int b) { return r > 250 && g < 5 && b > 250; };
+    scene.background[0] = 1.0f;
+    scene.background[2] = 1.0f;
+    for (const Case& c : cases) {
+        scene.load(c.xml, c.name);
+        NyPlanet& planet = *scene.planet;
+        const Vector3d start = Vector3d(-1.0, 0.3, 0.2).normalized();
+        const Vector3d north(0.0, 1.0, 0.0);
+        const Vector3d along = (north - start * north.dot(start)).normalized();
+        scene.place(start, 2000.0, along);
+        scene.refine(20);
+        double ground = (scene.camera->position.length() - planet.radius) - planet.distanceTo(scene.camera);
+        // 1 km/s along the ground in frames of 10 ms, sinking from 100 m to 20 m,
+        // looking ahead and 10 degrees down.
+        const int frames = 300;
+        int worst = 0, worstFrame = -1;
+        for (int i = 0; i < frames; ++i) {
+            const double travelled = 10.0 * i;
+            const Vector3d up = (start + along * (travelled / planet.radius)).normalized();
+            const Vector3d ahead = (along - up * along.dot(up)).normalized();
+            const double above = 100.0 - 80.0 * i / (frames - 1);
+            const double pitch = 10.0 * 3.14159265358979 / 180.0;
+            scene.place(up, ground + above, ahead * std::cos(pitch) - up * std::sin(pitch));
+            scene.refine(1);
+            scene.drawFrame(true);
+            const QImage image = scene.grab();
+            const int holes = scene.countPixels(image, PlanetScene::height * 6 / 10, PlanetScene::height - 1, magenta);
+            if (holes > worst) {
+                worst = holes;
+                worstFrame = i;
+            }
+            ground = (scene.camera->position.length() - planet.radius) - planet.distanceTo(scene.camera);
+        }
+        EXPECT_EQ(worst, 0) << c.name << ": background pixels below the horizon, most in frame " << worstFrame;
+    }
+}
