@@ -392,3 +392,65 @@ TEST_F(TerrainAreaLoaderTest, EmptyBoundsAreSkipped) {
 }
 
 }  // namespace
+
+// --- the planet's lookup of an area's height ----------------------------------
+
+// A UTM grid is no longitude/latitude rectangle: the lookup projects the point
+// into it. Off the grid (though inside the corners' bounding box), and beside a
+// void, there is no height (NaN), which leaves the point to the planet.
+TEST(TerrainAreaLookup, UtmGridsAreProjectedIntoAndVoidsGiveNoHeight) {
+    TerrainArea area;
+    area.isUTM = true;
+    area.utmZone = 5;
+    area.columns = 4;
+    area.rows = 3;
+    area.floatSamples = true;
+    ASSERT_TRUE(area.allocate());
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r)
+            area.setFromFloat(c, r, 100.0 * c + r);
+    // 100 km cells reaching 4 degrees west of the central meridian, where the
+    // grid's columns lean against the meridians.
+    area.gridWest = 100000.0;
+    area.gridSouth = 2000000.0;
+    area.gridStepX = 100000.0;
+    area.gridStepY = 100000.0;
+    area.utmCorners = {{{100000, 2000000}, {100000, 2200000}, {400000, 2200000}, {400000, 2000000}}};
+    ASSERT_TRUE(area.cornersToDegrees());
+    auto degreesOf = [&](double easting, double northing) {
+        double lon = 0, lat = 0;
+        EXPECT_EQ(area.utm.inverse(easting, northing, &lon, &lat), 0);
+        return std::pair{lon * 180 / kPi, lat * 180 / kPi};
+    };
+    struct Case {
+        double easting, northing;
+        double height;   // NaN: none
+    } cases[] = {
+        {200000, 2100000, 101},                 // on sample (1, 1)
+        {400000, 2000000, 300},                 // on the last column
+        {440000, 2000000, 300},                 // within half a step beyond it: the edge answers
+        {460000, 2100000, std::nan("")},        // more than half a step beyond: off the grid
+        {100000, 1800000, std::nan("")},        // two steps south
+    };
+    for (const Case& c : cases) {
+        const auto [lon, lat] = degreesOf(c.easting, c.northing);
+        const double h = area.heightAt(lon, lat);
+        if (std::isnan(c.height))
+            EXPECT_TRUE(std::isnan(h)) << c.easting << ", " << c.northing << ": " << h;
+        else
+            EXPECT_NEAR(h, c.height, 1e-6) << c.easting << ", " << c.northing;
+    }
+    // The stretched bounding box would put (1, 1) elsewhere: the projection matters.
+    const auto [lon, lat] = degreesOf(200000, 2100000);
+    const double u = (lon - area.west()) * 3 / (area.east() - area.west());
+    const double v = (lat - area.south()) * 2 / (area.north() - area.south());
+    EXPECT_GT(std::hypot(u - 1.0, v - 1.0), 0.01);   // over a kilometre off
+
+    // A void next to the point takes part in the blend: no height there, but a
+    // point exactly on a sample beside it still has one.
+    area.setFromFloat(2, 1, TerrainArea::noData);
+    const auto [midLon, midLat] = degreesOf(250000, 2150000);
+    EXPECT_TRUE(std::isnan(area.heightAt(midLon, midLat)));
+    const auto [onLon, onLat] = degreesOf(200000, 2100000);
+    EXPECT_NEAR(area.heightAt(onLon, onLat), 101, 1e-6);
+}
