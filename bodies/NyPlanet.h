@@ -115,6 +115,8 @@ public:
     void buildSurface(const std::string& heightImagePath, bool complete, int textureSize);
     // One cube-face picture: read from the cache file, or computed from the
     // surface and written there (cloud layers: always computed, with alpha).
+    // "Data/cubemaps/<name>cubeNN.jpg" with the name made safe and short.
+    std::string cubeCachePath(int face) const;
     void buildCubeImage(int face, const Vector3i& centre, const Vector3i& axis1, const Vector3i& axis2);
     // The procedural height field, size × size, scaled to ±reliefHeight.
     std::vector<float> proceduralHeights(int size) const;

@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QOpenGLContext>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <cstdio>
 
 namespace {
@@ -35,7 +38,61 @@ void uploadIfPossible(CImage& image, int mode)
         image.upload(mode);
 }
 
+// The body's name as a cache file name: only letters, digits, space, '-' and
+// '_' survive, so a name can neither climb out of the cache folder nor name
+// another one. A name that had to be changed or shortened gets a hash of the
+// whole name, so two different bodies do not share a picture.
+std::string cacheFileName(const std::string& name)
+{
+    constexpr std::size_t kKept = 48;
+    std::string safe;
+    bool changed = name.empty() || name.size() > kKept;
+    for (const char ch : name.substr(0, kKept)) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) && c < 128)
+            safe += ch;
+        else if (ch == ' ' || ch == '-' || ch == '_')
+            safe += ch;
+        else {
+            safe += '_';
+            changed = true;
+        }
+    }
+    if (changed) {
+        std::uint32_t hash = 2166136261u; // FNV-1a
+        for (const char ch : name)
+            hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%08x", hash);
+        safe += suffix;
+    }
+    return safe;
+}
+
 } // namespace
+
+// A cached face is used only when it is exactly what would be computed now:
+// t x t colour pixels. A damaged, cut or foreign picture is recomputed (and
+// the cache file rewritten).
+static bool loadCachedCubeImage(CImage& image, const char* path, int t)
+{
+    if (!image.load(path, false))
+        return false;
+    if (image.width == t && image.height == t && image.format == GL_RGB)
+        return true;
+    qWarning("%s: cached cube picture is %d x %d, expected %d x %d; computed again", path, image.width,
+             image.height, t, t);
+    image.release();
+    image.clear();
+    return false;
+}
+
+std::string NyPlanet::cubeCachePath(int face) const
+{
+    char file[32];
+    std::snprintf(file, sizeof file, "cube%02d.jpg", face);
+    return "Data/cubemaps/" + cacheFileName(name) + file;
+}
 
 std::vector<float> NyPlanet::proceduralHeights(int size) const
 {
@@ -53,8 +110,16 @@ void NyPlanet::buildSurface(const std::string& heightImagePath, bool complete, i
         heightfieldLevel = logN + logF - log2Floor(textureSize);
     } else {
         CImage image;
-        const bool loaded = !heightImagePath.empty() && image.load(heightImagePath, false) && image.pixels
+        bool loaded = !heightImagePath.empty() && image.load(heightImagePath, false) && image.pixels
             && image.width > 0 && image.height > 0;
+        // One sample per side gives no relief to interpolate, only a level of
+        // detail arithmetic that runs below zero.
+        if (loaded && (image.width < 2 || image.height < 2)) {
+            qWarning("%s: a height picture of %d x %d pixels is too small (2 x 2 at least); "
+                     "procedural heights are used",
+                     heightImagePath.c_str(), image.width, image.height);
+            loaded = false;
+        }
         if (loaded) {
             const int W = image.width;
             const int H = image.height;
@@ -123,10 +188,10 @@ void NyPlanet::buildCubeImage(int face, const Vector3i& centre, const Vector3i& 
 {
     if (face < 0 || face >= CubeFace::count)
         return;
-    char path[512];
-    std::snprintf(path, sizeof path, "Data/cubemaps/%scube%02d.jpg", name.c_str(), face);
     if (cubeImages[face])
         return;
+    const std::string cachePath = cubeCachePath(face);
+    const char* path = cachePath.c_str();
 
     const int t = std::clamp(heightfieldSize, 1, 1024);
     auto* image = new CImage();
@@ -141,7 +206,7 @@ void NyPlanet::buildCubeImage(int face, const Vector3i& centre, const Vector3i& 
         // Clouds are cheap to compute and carry alpha, which the JPEG cache cannot.
         if (unsigned char* pixels = image->allocate(t, t, GL_RGBA))
             computeCubeTexels(pixels, t, 4, centre, axis1, axis2, colourAt);
-    } else if (!image->load(path, false)) {
+    } else if (!loadCachedCubeImage(*image, path, t)) {
         if (unsigned char* pixels = image->allocate(t, t, GL_RGB)) {
             computeCubeTexels(pixels, t, 3, centre, axis1, axis2, colourAt);
             // A fresh tree has no cache folder yet; make it so the next start

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +18,39 @@
 #include <new>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
+
+// The file load() is reading, so the readers' warnings can name it; null for
+// pictures decoded straight from memory.
+thread_local const char* readingFile = nullptr;
+
+struct ReadingFile {
+    explicit ReadingFile(const char* path) { readingFile = path; }
+    ~ReadingFile() { readingFile = nullptr; }
+};
+
+void pictureWarning(const char* text) {
+    if (readingFile)
+        qWarning("%s: %s", readingFile, text);
+    else
+        qWarning("%s", text);
+}
+
+// Pictures beyond these are refused from their header, before their pixels are
+// allocated: no texture this engine makes is larger, and a damaged or hostile
+// header could otherwise ask for gigabytes.
+constexpr long long kMaxPictureSide = 16384;
+constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
+
+// Null when a picture of this size may be read, else the warning to give.
+std::string checkDeclaredSize(const char* kind, long long w, long long h) {
+    if (w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels)
+        return {};
+    return std::string(kind) + " declares " + std::to_string(w) + " x " + std::to_string(h) +
+           " pixels, more than this engine reads (16384 on a side, 64 megapixels)";
+}
 
 // A cursor over bytes in memory. Every read either delivers all requested bytes or nothing,
 // so a truncated file can never make a reader look past its end.
@@ -113,12 +145,27 @@ const char* decodeTgaRle(ByteReader& in, unsigned char* dst, std::size_t total, 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // The scanline being decoded when the data ran out; -1 while it has not.
+    long endedAtRow = -1;
 };
 
 void jpegOutputMessage(j_common_ptr cinfo) {
     char buffer[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, buffer);
-    qWarning("%s", buffer);
+    pictureWarning(buffer);
+}
+
+// libjpeg pads a file that ends early with grey and calls it a warning; the
+// picture would then be used as if whole. Remember where the data ended.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (level >= 0)
+        return; // trace messages
+    if (cinfo->is_decompressor && manager->pub.msg_code == JWRN_JPEG_EOF && manager->endedAtRow < 0)
+        manager->endedAtRow = long(reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline);
+    if (manager->pub.num_warnings == 0)
+        (*manager->pub.output_message)(cinfo);
+    ++manager->pub.num_warnings;
 }
 
 [[noreturn]] void jpegErrorExit(j_common_ptr cinfo) {
@@ -130,6 +177,7 @@ void installJpegErrorManager(JpegErrorManager& manager, j_common_ptr cinfo) {
     cinfo->err = jpeg_std_error(&manager.pub);
     manager.pub.error_exit = jpegErrorExit;
     manager.pub.output_message = jpegOutputMessage;
+    manager.pub.emit_message = jpegEmitMessage;
 }
 
 // ---- OpenGL ------------------------------------------------------------------------------
@@ -193,15 +241,22 @@ void CImage::release() {
 bool CImage::load(const char* path, bool colourKey) {
     if (!path)
         return false;
-    // A name the world gives may live in the user's or the installed data folder.
-    const std::string found = findDataFile(std::string(path));
-    path = found.c_str();
     const std::size_t length = std::strlen(path);
+    const ReadingFile reading(path);
 
     if (endsWith(path, length, "bmp")) {
         const bool glass = std::strstr(path, "glass") != nullptr;
+        std::vector<unsigned char> data;
         QImage image;
-        if (!image.load(QString::fromLocal8Bit(path))) {
+        if (!readWholeFile(path, data)) {
+            qWarning("Could not open texture file %s", path);
+            return false;
+        }
+        if (const std::string problem = checkBmpHeader(data.data(), data.size()); !problem.empty()) {
+            pictureWarning(problem.c_str());
+            return false;
+        }
+        if (!image.loadFromData(data.data(), int(std::min<std::size_t>(data.size(), INT_MAX)))) {
             qWarning("Could not open texture file %s", path);
             return false;
         }
@@ -226,9 +281,54 @@ bool CImage::load(const char* path, bool colourKey) {
     return false;
 }
 
+std::string checkBmpHeader(const unsigned char* data, std::size_t size) {
+    // Only files that say they are BMP are measured; anything else is left to
+    // Qt's format detection.
+    if (size < 2 || data[0] != 'B' || data[1] != 'M')
+        return {};
+    const auto u16 = [&](std::size_t at) { return unsigned(data[at]) | unsigned(data[at + 1]) << 8; };
+    const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
+    if (size < 30)
+        return "BMP header cut short (" + std::to_string(size) + " bytes)";
+    const std::uint32_t offset = u32(10);
+    const std::uint32_t infoSize = u32(14);
+    long long w, h;
+    unsigned bits;
+    std::uint32_t compression = 0;
+    if (infoSize == 12) { // the old OS/2 header: 16-bit sizes
+        w = u16(18);
+        h = u16(20);
+        bits = u16(24);
+    } else {
+        if (size < 34)
+            return "BMP header cut short (" + std::to_string(size) + " bytes)";
+        w = std::int32_t(u32(18));
+        h = std::int32_t(u32(22));
+        bits = u16(28);
+        compression = u32(30);
+    }
+    w = w < 0 ? -w : w;
+    h = h < 0 ? -h : h;
+    if (std::string problem = checkDeclaredSize("BMP", w, h); !problem.empty())
+        return problem;
+    // Uncompressed rows (plain or with bit fields) have a known length.
+    if (compression == 0 || compression == 3 || compression == 6) {
+        const unsigned long long rowBytes = ((unsigned long long)w * bits + 31) / 32 * 4;
+        const unsigned long long needed = offset + rowBytes * (unsigned long long)h;
+        if (needed > size)
+            return "BMP file cut short: " + std::to_string(size) + " of " + std::to_string(needed) + " bytes (" +
+                   std::to_string(needed - size) + " missing)";
+    }
+    return {};
+}
+
 // ---- BMP (and whatever else Qt recognises in a .bmp file) ---------------------------------
 
 bool CImage::loadBMP(const unsigned char* data, std::size_t size, bool colourKey, bool glass) {
+    if (const std::string problem = checkBmpHeader(data, size); !problem.empty()) {
+        pictureWarning(problem.c_str());
+        return false;
+    }
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -246,7 +346,7 @@ bool CImage::takeQtImage(const QImage& image, bool colourKey, bool glass) {
     // OpenGL wants R,G,B,A bytes with the bottom row first.
     const QImage gl = image.convertToFormat(QImage::Format_RGBA8888).mirrored();
     if (gl.isNull() || gl.width() <= 0 || gl.height() <= 0 || !allocate(gl.width(), gl.height(), GL_RGBA)) {
-        qWarning("Could not allocate memory for image");
+        pictureWarning("Could not allocate memory for image");
         return false;
     }
 
@@ -281,7 +381,7 @@ bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
 
     unsigned char header[12];
     if (!in.read(header, sizeof header)) {
-        qWarning("Could not read file header");
+        pictureWarning("Could not read file header");
         return false;
     }
     // Only the two plain true-colour layouts are accepted; an ID field, a colour map or an
@@ -292,13 +392,13 @@ bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
     else if (std::memcmp(header, tgaRleHeader, sizeof header) == 0)
         rle = true;
     else {
-        qWarning("Invalid image: TGA file must be type 2 or type 10 ");
+        pictureWarning("Invalid image: TGA file must be type 2 or type 10 ");
         return false;
     }
 
     unsigned char info[6];
     if (!in.read(info, sizeof info)) {
-        qWarning("Could not read info header");
+        pictureWarning("Could not read info header");
         return false;
     }
     // The descriptor byte (info[5]) is ignored: rows are taken in file order, which for the
@@ -307,7 +407,7 @@ bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
     const int h = info[2] | (info[3] << 8);
     const int bits = info[4];
     if (w == 0 || h == 0 || (bits != 24 && bits != 32)) {
-        qWarning("Invalid texture information");
+        pictureWarning("Invalid texture information");
         return false;
     }
 
@@ -326,19 +426,19 @@ bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
             // Like a read that fails after allocating: the record ends up without pixels.
             delete[] pixels;
             pixels = nullptr;
-            qWarning("%s", error);
+            pictureWarning(error);
             return false;
         }
     }
 
     if (!allocate(w, h, bytes == 3 ? GL_RGB : GL_RGBA)) {
-        qWarning("Could not allocate memory for image");
+        pictureWarning("Could not allocate memory for image");
         return false;
     }
 
     if (!rle) {
         if (!in.read(pixels, total * bytes)) {
-            qWarning("Could not read image data");
+            pictureWarning("Could not read image data");
             delete[] pixels;
             pixels = nullptr;
             return false;
@@ -349,7 +449,7 @@ bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
     }
 
     if (const char* error = decodeTgaRle(in, pixels, total, bytes)) {
-        qWarning("%s", error);
+        pictureWarning(error);
         delete[] pixels;
         pixels = nullptr;
         return false;
@@ -374,6 +474,14 @@ bool CImage::loadJPEG(const unsigned char* data, std::size_t size) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
+    {
+        const std::string problem = checkDeclaredSize("JPEG", cinfo.image_width, cinfo.image_height);
+        if (!problem.empty()) {
+            pictureWarning(problem.c_str());
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
+    }
     // Greyscale files are expanded to RGB so that the pixels match GL_RGB.
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
@@ -381,7 +489,7 @@ bool CImage::loadJPEG(const unsigned char* data, std::size_t size) {
     const int w = int(cinfo.output_width);
     const int h = int(cinfo.output_height);
     if (cinfo.output_components != 3 || !allocate(w, h, GL_RGB)) {
-        qWarning("Could not allocate memory for image");
+        pictureWarning("Could not allocate memory for image");
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -401,6 +509,16 @@ bool CImage::loadJPEG(const unsigned char* data, std::size_t size) {
 
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (errors.endedAtRow >= 0) {
+        // Grey from the cut on down would look like part of the picture.
+        char text[160];
+        std::snprintf(text, sizeof text, "JPEG file cut short: its data ends at row %ld of %d; not used",
+                      errors.endedAtRow, h);
+        pictureWarning(text);
+        delete[] pixels;
+        pixels = nullptr;
+        return false;
+    }
     return true;
 }
 

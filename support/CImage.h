@@ -70,6 +70,11 @@ private:
     bool takeQtImage(const QImage& image, bool colourKey, bool glass);
 };
 
+// Empty when BMP bytes may be decoded; otherwise the warning to give: a size
+// beyond the engine's limits, or a file shorter than its header's rows need.
+// Bytes that are not BMP pass (format detection decides about them).
+std::string checkBmpHeader(const unsigned char* data, std::size_t size);
+
 // Frees a picture made with new: its pixels, its texture and the record. Null is fine.
 void destroyImage(CImage*& image);
 

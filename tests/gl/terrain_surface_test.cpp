@@ -54,6 +54,7 @@ struct SurfaceSetup : ::testing::Test {
         return path;
     }
 
+
     std::string uniqueName(const char* stem)
     {
         names.push_back(std::string(stem) + std::to_string(getpid()) + "n" + std::to_string(names.size()));
@@ -180,7 +181,7 @@ TEST_F(SurfaceSetup, SecondStartLoadsEveryCubeImageFromTheCache)
     }
     // Mark every cache file so that a computed picture could not pass for it.
     for (int f = 0; f < 6; ++f) {
-        QImage marked(32, 16, QImage::Format_RGB888);
+        QImage marked(256, 256, QImage::Format_RGB888);
         marked.fill(QColor(250, 10 * f, 5));
         ASSERT_TRUE(marked.save(QString::fromStdString(cachePath(name, f)), "JPG", 100));
     }
@@ -189,11 +190,75 @@ TEST_F(SurfaceSetup, SecondStartLoadsEveryCubeImageFromTheCache)
     EXPECT_FALSE(cap.containsPart("Can't open image"));
     for (int f = 0; f < 6; ++f) {
         const CImage& image = *second->cubeImages[f];
-        ASSERT_EQ(image.width, 32) << "the cached picture is used at its own size";
+        ASSERT_EQ(image.width, 256);
         ASSERT_TRUE(image.pixels);
         EXPECT_NEAR(image.pixels[0], 250, 4) << f;
         EXPECT_NEAR(image.pixels[1], 10 * f, 4) << f;
     }
+}
+
+// A cache picture that is not what would be computed now (another size, a file
+// cut short) is computed again and the file rewritten.
+TEST_F(SurfaceSetup, DamagedCachePicturesAreComputedAgain)
+{
+    const std::string name = uniqueName("SurfaceDamaged");
+    build(name, QString());
+    const QByteArray whole = [&] {
+        QFile f(QString::fromStdString(cachePath(name, 1)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(whole.isEmpty());
+
+    QImage small(32, 16, QImage::Format_RGB888);
+    small.fill(QColor(250, 0, 5));
+    ASSERT_TRUE(small.save(QString::fromStdString(cachePath(name, 0)), "JPG", 100));
+    {
+        QFile cut(QString::fromStdString(cachePath(name, 1)));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.left(whole.size() / 2));
+    }
+    MessageCapture cap;
+    auto again = build(name, QString());
+    EXPECT_TRUE(cap.containsPart(cachePath(name, 0) + ": cached cube picture is 32 x 16, expected 256 x 256; computed again"));
+    EXPECT_TRUE(cap.containsPart(cachePath(name, 1) + ": JPEG file cut short"));
+    for (int f : {0, 1}) {
+        const CImage& image = *again->cubeImages[f];
+        EXPECT_EQ(image.width, 256) << f;
+        EXPECT_EQ(image.height, 256) << f;
+        EXPECT_NE(image.pixels[0], 250) << f;
+    }
+    EXPECT_EQ(QFile(QString::fromStdString(cachePath(name, 1))).size(), whole.size()) << "rewritten whole";
+}
+
+// The cache file name comes from the body's name made safe: it never leaves the
+// cache folder, stays short, and names that had to change get a hash.
+TEST_F(SurfaceSetup, CacheNamesAreMadeSafeAndShort)
+{
+    struct Case {
+        const char* name;
+        const char* expected; // prefix; "#" marks a hash suffix after it
+        bool hashed;
+    } cases[] = {
+        {"Earth", "Data/cubemaps/Earthcube03.jpg", false},
+        {"Earth clouds", "Data/cubemaps/Earth cloudscube03.jpg", false},
+        {"../../../X/Mars", "Data/cubemaps/_________X_Mars-", true},
+        {"/etc/passwd", "Data/cubemaps/_etc_passwd-", true},
+        {"", "Data/cubemaps/-", true},
+    };
+    for (const Case& c : cases) {
+        NyPlanet planet;
+        planet.name = c.name;
+        const std::string path = planet.cubeCachePath(3);
+        EXPECT_EQ(path.rfind(c.expected, 0), 0u) << c.name << " -> " << path;
+        EXPECT_EQ(path.find('/', 14), std::string::npos) << path;
+        if (c.hashed)
+            EXPECT_EQ(path.size(), std::strlen(c.expected) + 8 + std::strlen("cube03.jpg")) << path;
+    }
+    NyPlanet a, b;
+    a.name = std::string(600, 'A');
+    b.name = std::string(599, 'A') + "B";
+    EXPECT_LT(a.cubeCachePath(0).size(), 100u);
+    EXPECT_NE(a.cubeCachePath(0), b.cubeCachePath(0));
 }
 
 TEST_F(SurfaceSetup, SeaSharesAndCloudsComputeWithAlpha)

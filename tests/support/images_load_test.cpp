@@ -188,6 +188,72 @@ TEST(JpegRead, BrokenFilesFailWithLibjpegsMessage) {
     }
 }
 
+// Damaged or hostile headers are refused from their sizes alone, and a file cut
+// short is not used as if whole; each warning names the file.
+TEST(ImageLoad, DeclaredSizesAndCutFilesAreRefusedByName) {
+    ScratchDir dir;
+    QImage picture(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 4, 128));
+    saveQtImage(picture, dir.file("whole.bmp"), "BMP");
+    saveQtImage(picture, dir.file("whole.jpg"), "JPEG");
+    const Bytes bmp = readBytes(dir.file("whole.bmp"));
+    const Bytes jpg = readBytes(dir.file("whole.jpg"));
+
+    const auto put32 = [](Bytes b, std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + k] = static_cast<unsigned char>(v >> (8 * k));
+        return b;
+    };
+    // The JPEG frame header (SOF0) holds height and width, big-endian.
+    const auto jpegSized = [&](int w, int h) {
+        Bytes b = jpg;
+        for (std::size_t i = 0; i + 8 < b.size(); ++i)
+            if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+                b[i + 5] = static_cast<unsigned char>(h >> 8);
+                b[i + 6] = static_cast<unsigned char>(h);
+                b[i + 7] = static_cast<unsigned char>(w >> 8);
+                b[i + 8] = static_cast<unsigned char>(w);
+                break;
+            }
+        return b;
+    };
+    const std::size_t bmpSize = bmp.size();
+    struct Case {
+        const char* name;
+        Bytes data;
+        std::string message; // after "<path>: "
+    } cases[] = {
+        {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + bmpSize / 2),
+         "BMP file cut short: " + std::to_string(bmpSize / 2) + " of " + std::to_string(bmpSize) + " bytes (" +
+             std::to_string(bmpSize - bmpSize / 2) + " missing)"},
+        {"huge.bmp", put32(put32(bmp, 18, 30000), 22, 20000),
+         "BMP declares 30000 x 20000 pixels, more than this engine reads (16384 on a side, 64 megapixels)"},
+        {"header.bmp", Bytes(bmp.begin(), bmp.begin() + 20), "BMP header cut short (20 bytes)"},
+        {"huge.jpg", jpegSized(30000, 20000),
+         "JPEG declares 30000 x 20000 pixels, more than this engine reads (16384 on a side, 64 megapixels)"},
+        {"square.jpg", jpegSized(9000, 9000),
+         "JPEG declares 9000 x 9000 pixels, more than this engine reads (16384 on a side, 64 megapixels)"},
+        {"cut.jpg", Bytes(jpg.begin(), jpg.begin() + jpg.size() * 2 / 3), "JPEG file cut short: its data ends at row "},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        writeBytes(path, c.data);
+        MessageCapture cap;
+        CImage image;
+        EXPECT_FALSE(image.load(path, false)) << c.name;
+        EXPECT_TRUE(cap.containsPart(path + ": " + c.message))
+            << c.name << ": " << (cap.messages().empty() ? "no message" : cap.messages().back());
+        EXPECT_EQ(image.pixels, nullptr) << c.name;
+        image.release();
+    }
+    CImage whole;
+    EXPECT_TRUE(whole.load(dir.file("whole.jpg"), false));
+    EXPECT_TRUE(whole.load(dir.file("whole.bmp"), false));
+    whole.release();
+}
+
 TEST(JpegWrite, RefusesWhatItCannotWrite) {
     ScratchDir dir;
     CImage rgb, rgba, empty;

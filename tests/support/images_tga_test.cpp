@@ -98,7 +98,8 @@ TEST_P(TgaRefused, WarnsAndLeavesNoPixels) {
     MessageCapture cap;
     CImage image;
     EXPECT_FALSE(image.load(path, false));
-    EXPECT_TRUE(cap.contains(c.message)) << (cap.messages().empty() ? "no message" : cap.messages().front());
+    // Read from a file, the warning names it.
+    EXPECT_TRUE(cap.contains(path + ": " + c.message)) << (cap.messages().empty() ? "no message" : cap.messages().front());
     EXPECT_EQ(cap.messages().size(), 1u);
     EXPECT_EQ(image.pixels, nullptr);
 }
