@@ -38,6 +38,8 @@ void NyGameEngine::loadWorld() {
     if (xml.openXml(worldFile))
         xml.expectRoot("PARAMS");
     XmlFile::warnLowerCaseNames(xml.root);
+    for (QDomElement e = xml.root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        XmlFile::warnLowerCaseNames(e);
     font.initialise(xml.findNode("PARAMS:FONT").toElement());
 
     const QDomNode playerNode = xml.findNode("PARAMS:PLAYER");
