@@ -117,9 +117,9 @@ CDoubleQuaternion arrivalRotation(const Vector3d& from, const Vector3d& destinat
     return lookRotation(forward, up);
 }
 
-const C3DBase* groundBodyOf(const C3DBase& target)
+C3DBase* groundBodyOf(C3DBase& target)
 {
-    if (!dynamic_cast<const LODObject*>(&target) && target.parent)
+    if (!dynamic_cast<LODObject*>(&target) && target.parent)
         return target.parent;
     return &target;
 }

@@ -37,7 +37,7 @@ CDoubleQuaternion arrivalRotation(const Vector3d& from, const Vector3d& destinat
 
 // The body whose ground a warp target stands on: the target itself, or for a
 // marker object (not a body of its own) its parent body.
-const C3DBase* groundBodyOf(const C3DBase& target);
+C3DBase* groundBodyOf(C3DBase& target);
 
 // Turns `object` so its world orientation becomes `world`, whatever its parent.
 void setWorldOrientation(C3DBase& object, const CDoubleQuaternion& world);

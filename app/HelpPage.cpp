@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 
 HelpPage::Settings HelpPage::settingsOf(const NyGameEngine& e)
@@ -21,62 +22,94 @@ HelpPage::Settings HelpPage::settingsOf(const NyGameEngine& e)
     s.fogDistance = e.fogDistance;
     s.markLevel = e.markLevel;
     s.spotlight = e.spotlight;
+    s.texturing = e.texturing;
+    s.wireframe = e.wireframe;
+    s.frustumCulling = e.frustumCulling;
+    s.bodyUpdates = e.bodyUpdates;
+    s.qualityLocked = e.qualityLocked;
+    s.minQuality = e.minQuality;
+    s.fieldOfView = e.fieldOfView;
+    s.timeSpeedup = e.timeSpeedup;
+    s.stereo = e.stereo;
+    s.eyeSeparation = e.eyeSeparation;
+    s.screenDistance = e.screenDistance;
     return s;
 }
 
+namespace {
+
+[[gnu::format(printf, 1, 2)]] std::string printed(const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+const char* onOff(bool on) { return on ? "AN" : "AUS"; }
+
+} // namespace
+
 std::vector<HelpPage::Line> HelpPage::lines(const Settings& s)
 {
-    char speedText[160];
-    std::snprintf(speedText, sizeof speedText, "Momentante Geschwindigkeit betraegt %s (%2.2f * c)",
-                  HeadsUpDisplay::speedText(s.speed).c_str(), s.speed * HeadsUpDisplay::perSpeedOfLight);
-    char fogText[120];
-    if (s.fogEnabled)
-        std::snprintf(fogText, sizeof fogText, "    Atmosphaerische Sichtweite = %s",
-                      formatDistance(s.fogDistance).c_str());
-    else
-        std::snprintf(fogText, sizeof fogText, "Nebel ist nicht aktiv; Sichtweite unendlich!");
-    char markText[80];
-    std::snprintf(markText, sizeof markText, "'G' markiere alle Patches mit LOD %d", s.markLevel);
+    const std::string fog = s.fogEnabled
+        ? "    Atmosphaerische Sichtweite = " + formatDistance(s.fogDistance)
+        : std::string("    Nebel ist nicht aktiv; Sichtweite unendlich!");
 
-    const char* cameraText = s.lookAround
-        ? "Kamera wird momentan unabhaengig bewegt. Wieder 'C' druecken, um normal zu navigieren."
-        : "Kamera wird momentan relativ zum Flugzeugmodell bewegt.";
-    const char* cullingText = s.backfaceCulling
-        ? "'B' (de)aktiviert backface culling in OpenGL (Im Moment AN)."
-        : "'B' (de)aktiviert backface culling in OpenGL (Im Moment AUS).";
-    const char* spotlightText = s.spotlight
-        ? "'L' (de)aktiviert Scheinwerfer der Kamera (Spotlight ist AN)."
-        : "'L' (de)aktiviert Scheinwerfer der Kamera (Spotlight ist AUS).";
-
-    return {
-        {24, 10, 20, "Diese Hilfeseite mit 'H' oder 'F1' verlassen."},
-        {24, 10, 60, "Die Anwendung mit 'ESC' verlassen."},
-        {24, 10, 100, "Navigation:"},
-        {16, 40, 120, "Mouse mit linker Taste gepresst bewegen, um die Blickrichtung zu aendern. (Free View)"},
-        {16, 40, 140, "Mouse mit rechter Taste gepresst bewegen fuer Rollbewegung um die Sichtachse. (Roll)"},
-        {16, 40, 160, "'SPACE' druecken fuer sofortigen Stopp."},
-        {16, 40, 180,
-         "'1' bis '0' setzen Beschleunigung (1 = 0.1m/(ss), 2 = 1m/(ss), ... 0 = Lichtgeschwindigkeit/s)"},
-        {16, 40, 200, speedText},
-        {16, 40, 220, "'NACH OBEN' druecken, um mit dem gesetzen Faktor zu beschleunigen."},
-        {16, 40, 240, "'NACH UNTEN' druecken, um zu bremsen."},
-        {16, 40, 260, "Taste '+' zoomt an Planeten heran, '-' zoomt heraus."},
-        {16, 40, 280, "Mit 'C' kann Kamera unabhaengig zum Flugzeugmodell bewegt werden (Look around)"},
-        {16, 40, 300, cameraText},
-        {16, 40, 320, "'R' setzt Kamera zurueck, falls sie mit 'C' bewegt wurde."},
-        {24, 10, 360, "Grafikoptionen:"},
-        {16, 40, 380, cullingText},
-        {16, 40, 400, "'F' (de)aktiviert Nebel fuer atmosphaerische Effekte"},
-        {16, 40, 420, fogText},
-        {16, 40, 440, markText},
-        {16, 40, 460, spotlightText},
-        {16, 40, 480, "'M' (de)aktiviert die Anzeige des Flugzeugs im Vordergrund."},
-        {16, 40, 500, "'Q'(+'SHIFT') schaltet durch die 5 Qualitaetsstufen \"low\"-\"super high\""},
-        {16, 40, 520, "'W' (de)aktiviert den Wireframe-Modus."},
-        {16, 40, 540,
-         "'Z'(+'SHIFT') bestimmt den timeSpeedup-Faktor (0.01 - 10000), welcher die Tageslaenge definert."},
-        {16, 40, 560, "    (1 = Echtzeit, d.h. Tag dauert 24h | 10000 = Tag dauert 8,6 sec)"},
+    // Headings start with '#'.
+    const std::vector<std::string> rows = {
+        "#Diese Hilfeseite mit 'H' oder 'F1' verlassen, die Anwendung mit 'ESC'.",
+        "#Fliegen:",
+        "Maus mit linker Taste gedrueckt bewegen: Blickrichtung aendern (Free View).",
+        "Maus mit rechter Taste gedrueckt bewegen: Rollen um die Sichtachse (Roll).",
+        "'1' bis '9' setzen die Schubstufe 0.1, 1, 10, ... 10000000 m/s, '0' die Lichtgeschwindigkeit.",
+        "'NACH OBEN' beschleunigt um die Stufe, 'NACH UNTEN' halbiert das Tempo; 'SPACE' haelt an.",
+        printed("    Momentane Geschwindigkeit: %s (%2.2f * c)", HeadsUpDisplay::speedText(s.speed).c_str(),
+                s.speed * HeadsUpDisplay::perSpeedOfLight),
+        "'+' / '-' naehern sich dem Boden / entfernen sich: ein Zehntel der Hoehe je Druck.",
+        "'N' richtet das Flugzeug waagerecht aus (Fluegel gerade, Nase am Horizont).",
+        "'C' bewegt die Kamera unabhaengig vom Flugzeug (Look around), 'R' holt sie zurueck.",
+        s.lookAround ? "    Kamera wird momentan unabhaengig bewegt. Wieder 'C' druecken, um normal zu navigieren."
+                     : "    Kamera wird momentan relativ zum Flugzeugmodell bewegt.",
+        "Ziel im Menue oben waehlen (Koerper oder Gebiet), dann 'Warp to destination'.",
+        "#Anzeige:",
+        printed("'BILD AUF' / 'BILD AB' verengen / weiten das Sichtfeld (10 bis 90 Grad, jetzt %.0f).",
+                s.fieldOfView),
+        "'I' Textanzeige an/aus, 'M' Flugzeugmodell an/aus, 'F2' speichert das Bild (frameNNN.jpg).",
+        "'F' Nebel: 80 km, 160 km, aus, 625 m, 1.25 km, ... (je Druck doppelt so weit)",
+        fog,
+        printed("'T' Texturen (%s), 'W' Drahtgitter (%s), 'B' Rueckseiten weglassen (%s)", onOff(s.texturing),
+                onOff(s.wireframe), onOff(s.backfaceCulling)),
+        printed("'V' nur Sichtbares zeichnen (%s), 'L' Scheinwerfer der Kamera (%s)", onOff(s.frustumCulling),
+                onOff(s.spotlight)),
+        printed("'G' markiere alle Patches mit LOD %d (0 bis 23), 'U' Gelaende-Feinheit nachfuehren (%s)",
+                s.markLevel, onOff(s.bodyUpdates)),
+        printed("'Q' / 'SHIFT+Q' niedrigste Qualitaet hoeher / tiefer: 6 Stufen, jetzt \"%s\".",
+                HeadsUpDisplay::qualityName(s.minQuality)),
+        printed("'P' haelt die Qualitaet auf dieser Stufe fest (%s).", onOff(s.qualityLocked)),
+        "#Zeit:",
+        printed("'Z' / 'SHIFT+Z' Zeitraffer x10 / x0.1, von 0.01 bis 1000000 (jetzt %g).", s.timeSpeedup),
+        "    (1 = Echtzeit, d.h. Tag dauert 24h | 1000000 = Tag dauert 0,09 sec)",
+        "#Stereo:",
+        printed("'S' zwei Bilder nebeneinander, links und rechts je ein Auge (%s); 'F2' speichert .jps.",
+                onOff(s.stereo)),
+        printed("'E' / 'SHIFT+E' Augenabstand 0.02 bis 1 m (jetzt %.2f m)", s.eyeSeparation),
+        printed("'D' / 'SHIFT+D' Abstand zur Bildebene 0.1 bis 10 m (jetzt %.1f m)", s.screenDistance),
     };
+
+    std::vector<Line> page;
+    float y = 4.0f;
+    for (const std::string& row : rows) {
+        const bool heading = row.front() == '#';
+        y += heading ? (page.empty() ? headingSize : headingSize + 6.0f) : lineSize + 3.0f;
+        if (heading)
+            page.push_back({headingSize, headingX, y, row.substr(1)});
+        else
+            page.push_back({lineSize, lineX, y, row});
+    }
+    return page;
 }
 
 void HelpPage::draw(GLFont& font, const NyGameEngine& engine)

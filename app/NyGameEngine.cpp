@@ -349,11 +349,11 @@ void NyGameEngine::runPass(int pass, int dt) {
     hud.draw(font, showInfo, stereo);
 }
 
-const C3DBase* NyGameEngine::groundBody() {
+C3DBase* NyGameEngine::groundBody() {
     if (player && player->parent)
         return groundBodyOf(*player->parent);
     if (camera)
-        if (const C3DBase* nearest = system.nearestBody(camera.get()))
+        if (C3DBase* nearest = system.nearestBody(camera.get()))
             return groundBodyOf(*nearest);
     return nullptr;
 }

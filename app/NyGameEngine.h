@@ -65,9 +65,13 @@ public:
 
     // The body whose ground the jet flies over: the one it rides with, else
     // the nearest; null in an empty system.
-    const C3DBase* groundBody();
+    C3DBase* groundBody();
     // Key N: wings level and the nose on the horizon, heading kept.
     void levelPlayer();
+    // Keys + and -: the player a tenth of its height above the ground nearer
+    // (or the same step back). False when the keys steer something else (the
+    // camera in look-around mode) or there is no ground.
+    bool zoomOverGround(bool in);
 
     // Shows what has been drawn so far (loading screens). Only the window's own
     // context has a screen to swap to; offscreen callers get a no-op.

@@ -137,6 +137,22 @@ bool NyGameEngine::handleEngineKey(int key, bool shift) {
     return true;
 }
 
+bool NyGameEngine::zoomOverGround(bool in) {
+    C3DBase* ground = groundBody();
+    if (!player || !ground || steeringTarget() != player.get())
+        return false;
+    // A tenth of the height per press towards the ground, the inverse step
+    // away from it: a fixed share of the distance to the centre would be
+    // tens of kilometres near a planet and dig into the ground from low up.
+    const double height = std::max(ground->distanceTo(player.get()), 1.0);
+    const double step = in ? -0.1 * height : height / 9.0;
+    const Vector3d outward = (player->worldPosition() - ground->worldPosition()).normalized();
+    const Vector3d inParent =
+        player->parent ? player->parent->orientationIn(nullptr).inverse().rotate(outward) : outward;
+    player->position += inParent * step;
+    return true;
+}
+
 void NyGameEngine::keyPressEvent(QKeyEvent* e) {
     // Half a world has no player to steer; only Escape counts while loading.
     if (loading) {
@@ -149,6 +165,8 @@ void NyGameEngine::keyPressEvent(QKeyEvent* e) {
     if (handleEngineKey(e->key(), e->modifiers().testFlag(Qt::ShiftModifier)))
         return;
     if (showHelp)
+        return;
+    if ((e->key() == Qt::Key_Plus || e->key() == Qt::Key_Minus) && zoomOverGround(e->key() == Qt::Key_Plus))
         return;
     if (C3DObject* target = steeringTarget())
         target->handleInput(e);

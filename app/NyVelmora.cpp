@@ -118,7 +118,7 @@ void NyVelmora::startAutopilot() {
     NySolarSystem::placeBeside(engine->player.get(), target);
     // Arrive with a level horizon, facing the destination and a little down,
     // instead of keeping a heading that made sense only where the jet was.
-    const C3DBase* ground = groundBodyOf(*target);
+    C3DBase* ground = groundBodyOf(*target);
     const CDoubleQuaternion body = ground->orientationIn(nullptr);
     setWorldOrientation(*engine->player,
                         arrivalRotation(engine->player->worldPosition(), target->worldPosition(),

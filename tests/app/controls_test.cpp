@@ -193,3 +193,34 @@ TEST_F(Controls, LevelKeyLevelsTheJetOverTheBodyItRidesWith) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Controls, ZoomKeysStepATenthOfTheHeightAboveGround) {
+    C3DBase body;
+    body.position = Vector3d(5e8, 0, 0);
+    body.orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(1, 0, 0), 0.4);
+    body.boundingRadius = 6.4e6;
+    engine.system.children.push_back(&body);
+    engine.player->parent = &body;
+    // Heights are measured to the player's own sphere, as the body measures them.
+    const double reach = body.boundingRadius + engine.player->boundingRadius;
+    for (double height : {26000.0, 1000.0, 50.0}) {
+        const Vector3d where = Vector3d(1, 2, 2).normalized();
+        engine.player->position = where * (reach + height);
+        press(Qt::Key_Plus);
+        EXPECT_NEAR(engine.player->position.length() - reach, 0.9 * height, 1e-6 * height) << height;
+        EXPECT_NEAR((engine.player->position.normalized() - where).length(), 0.0, 1e-12) << "straight down";
+        press(Qt::Key_Minus);
+        EXPECT_NEAR(engine.player->position.length() - reach, height, 1e-6 * height) << "and back up";
+    }
+    // In look-around mode the keys move the camera as before, towards the player.
+    engine.lookAround = true;
+    const Vector3d player = engine.player->position;
+    press(Qt::Key_Plus);
+    EXPECT_EQ(engine.player->position, player);
+    EXPECT_NEAR(engine.camera->position.z, 20.0 * 0.99, 1e-9);
+    engine.system.children.clear();
+}
+
+} // namespace

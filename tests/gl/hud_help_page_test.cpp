@@ -103,7 +103,8 @@ TEST_F(ScreenText, HelpPageIsLightBlueWithBlackLines) {
         EXPECT_TRUE(near(image.pixel(4, p.y()), 179, 230, 255)) << line.text;
     }
     // Rows between two lines and below the last one are clear across the page.
-    for (int y : {330, 590})
+    const auto lines = HelpPage::lines(HelpPage::settingsOf(engine));
+    for (int y : {int(lines[1].y - lines[1].size) - 2, int(lines.back().y) + 3})
         for (int x = 0; x < image.width(); x += 7)
             ASSERT_TRUE(near(image.pixel(x, y), 179, 230, 255)) << x << "," << y;
 }
@@ -184,8 +185,9 @@ TEST_F(ScreenText, EngineFrameShowsTheHelpPageInsteadOfTheScene) {
     engine.showHelp = true;
     engine.paintGL();
     const QImage image = screen();
-    EXPECT_TRUE(near(image.pixel(400, 330), 179, 230, 255));
-    EXPECT_TRUE(near(image.pixel(firstGlyph(24, 10, 20, "D")), 0, 0, 0));
+    EXPECT_TRUE(near(image.pixel(795, 595), 179, 230, 255));
+    const HelpPage::Line first = HelpPage::lines({}).front();
+    EXPECT_TRUE(near(image.pixel(firstGlyph(first.size, first.x, first.y, "D")), 0, 0, 0));
 }
 
 } // namespace
