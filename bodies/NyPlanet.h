@@ -130,6 +130,15 @@ public:
     void drawSea(C3DCamera* observer);
     void drawSurfaceObjects(C3DCamera* observer);
     void drawAtmosphere(C3DCamera* observer);
+    // The caustic picture (0 … 31) to show after `seconds` of running time:
+    // the water moves at the same pace whatever the frame rate.
+    static int causticFrameAt(double seconds);
+    static constexpr double causticFramesPerSecond = 20.0;
+    // How much of the day colour (rather than the dusk colour) the limb halo
+    // takes at a point whose sun direction has cosine `sunCosine` with the
+    // vertical: all of it once the sun stands a little above (or below) the
+    // horizon, none right at the terminator.
+    static double atmosphereDayWeight(double sunCosine);
     void setupFog(C3DCamera* observer);
     void drawFogShell(C3DCamera* observer);
     // The observer's position in this body's own frame and axes.

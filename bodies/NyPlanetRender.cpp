@@ -15,6 +15,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -333,8 +334,10 @@ void NyPlanet::drawSea(C3DCamera* observer)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_ALPHA_TEST);
-    // The caustics move one frame per drawn frame.
-    causticFrame = (causticFrame + 1) % 32;
+    // The caustics follow the clock, not the frame count: at 3 or at 100
+    // frames per second the water moves equally fast.
+    static const auto started = std::chrono::steady_clock::now();
+    causticFrame = causticFrameAt(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 
     if (observer->isVisible(this)) {
         for (int f = 0; f < 6; ++f) {
@@ -381,6 +384,22 @@ void NyPlanet::drawSurfaceObjects(C3DCamera* observer)
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glPopMatrix();
+}
+
+int NyPlanet::causticFrameAt(double seconds)
+{
+    if (!(seconds > 0.0))
+        return 0;
+    return static_cast<int>(std::fmod(std::floor(seconds * causticFramesPerSecond), 32.0));
+}
+
+double NyPlanet::atmosphereDayWeight(double sunCosine)
+{
+    // Blending by the bare cosine made most of the limb seen from a noon
+    // position (whose sun stands 10 to 30 degrees high there) orange; dusk
+    // colours belong to the last dozen degrees around the terminator.
+    constexpr double duskBand = 0.2; // sin(11.5 degrees)
+    return std::clamp(std::fabs(sunCosine) / duskBand, 0.0, 1.0);
 }
 
 void NyPlanet::drawAtmosphere(C3DCamera* observer)
@@ -440,7 +459,7 @@ void NyPlanet::drawAtmosphere(C3DCamera* observer)
     };
     auto baseShade = [&](const Vector3d& n) {
         const double w = n.dot(sigma);
-        const double m = std::fabs(w);
+        const double m = atmosphereDayWeight(w);
         Shade out;
         out.r = static_cast<float>((1.0 - m) * duskColour[0] + m * dayColour[0]);
         out.g = static_cast<float>((1.0 - m) * duskColour[1] + m * dayColour[1]);

@@ -538,12 +538,14 @@ int runTour(const QString& outDir, int frames)
     std::printf("quality %d (%s), %d x %d, %d measured frames of %d ms per view\n", tourQuality,
                 NyGameEngine::qualityNames[tourQuality], kWidth, kHeight, frames, kDt);
     std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
+    QRect cropTo; // a part of the target for views in another window shape
     auto save = [&](const char* file, NyPlanet* planet) {
         if (!onlyViews.isEmpty() && !onlyViews.contains(QString::fromLatin1(file)))
             return;
         const ViewResult r = measure(tour, planet, frames);
         const QString path = outDir + "/" + file;
-        target.grab().save(path, "JPG", 90);
+        const QImage picture = target.grab();
+        (cropTo.isValid() ? picture.copy(cropTo) : picture).save(path, "JPG", 90);
         std::printf("%-22s %12.2f %12d %10lld\n", file, r.medianMs, r.triangles, static_cast<long long>(r.patches));
         std::fflush(stdout);
     };
@@ -573,6 +575,41 @@ int runTour(const QString& outDir, int frames)
         const Vector3d up = tilt(sun, north, 30.0 * kPi / 180.0);
         tour.place(earth, up * (R + 400000.0), lookDown(up, north, 14.0), up);
         save("earth-orbit.jpg", earth);
+    }
+    // The atmosphere's edge from 1500 km: over local noon it is blue all
+    // round, over the terminator it turns orange where the sun sets.
+    {
+        const double dip = std::acos(R / (R + 1.5e6)) * 180.0 / kPi;
+        tour.place(earth, sun * (R + 1.5e6), lookDown(sun, north, dip - 4.0), sun);
+        save("atmosphere-noon.jpg", earth);
+        const Vector3d dusk = tilt(sun, north, 90.0 * kPi / 180.0);
+        tour.place(earth, dusk * (R + 1.5e6), lookDown(dusk, sun.cross(dusk), dip - 4.0), dusk);
+        save("atmosphere-dusk.jpg", earth);
+    }
+    // A 21:9 window at a 90 degree field of view (drawn into the lower part of
+    // the target and cut out): the Earth stays round; then stereo in the
+    // default window, one half of the view per eye.
+    {
+        const int wideHeight = kWidth * 9 / 21;
+        tour.engine.resizeGL(kWidth, wideHeight);
+        tour.engine.fieldOfView = 90.0;
+        const Vector3d d = tilt(sun, north, 40.0 * kPi / 180.0);
+        tour.place(earth, d * (2.2 * R), -d, north);
+        cropTo = QRect(0, kHeight - wideHeight, kWidth, wideHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        save("wide-21x9-90deg.jpg", earth);
+        cropTo = QRect();
+        tour.engine.fieldOfView = 45.0;
+        tour.engine.resizeGL(kWidth, kHeight);
+
+        tour.engine.stereo = true;
+        tour.engine.showInfo = true;
+        const Vector3d low = tilt(sun, north, 30.0 * kPi / 180.0);
+        tour.place(earth, low * (R + 400000.0), lookDown(low, north, 14.0), low);
+        save("stereo.jpg", earth);
+        tour.engine.showInfo = false;
+        tour.engine.stereo = false;
     }
     // Lowland, so the low views see past the nearest hill.
     // With a colour map the relief alone can mislead (fine relief lifts sea
