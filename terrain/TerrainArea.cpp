@@ -284,11 +284,13 @@ double TerrainArea::heightAt(double longitude, double latitude) const {
     double u = 0.0, v = 0.0;
     if (!gridPosition(longitude, latitude, u, v) || !std::isfinite(u) || !std::isfinite(v))
         return std::nan("");
+    // Each sample stands for its cell: beyond half a step past the outermost
+    // samples the point is off the grid (the planet asks only within an
+    // area's bounds; other callers may ask anywhere).
+    if (!(u >= -0.5 && v >= -0.5 && u <= nx - 0.5 && v <= ny - 0.5))
+        return std::nan("");
     if (isUTM) {
-        // Each sample stands for its cell: up to half a step beyond the
-        // outermost samples the edge sample answers.
-        if (!(u >= -0.5 && v >= -0.5 && u <= nx - 0.5 && v <= ny - 0.5))
-            return std::nan("");
+        // Up to there the edge sample answers.
         u = std::clamp(u, 0.0, static_cast<double>(nx - 1));
         v = std::clamp(v, 0.0, static_cast<double>(ny - 1));
     }

@@ -114,7 +114,7 @@ public:
     bool gridPosition(double longitude, double latitude, double& u, double& v) const;
     // The height at a point (degrees), blended with smoothstep weights between
     // the four samples around it (indices wrap around the grid); NaN where the
-    // point lies off a UTM grid (beyond half a step from its outer samples) or
+    // point lies off the grid (beyond half a step from its outer samples) or
     // next to a void, which leaves it to the next area or the planet's relief.
     double heightAt(double longitude, double latitude) const;
 

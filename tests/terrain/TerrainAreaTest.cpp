@@ -454,3 +454,24 @@ TEST(TerrainAreaLookup, UtmGridsAreProjectedIntoAndVoidsGiveNoHeight) {
     const auto [onLon, onLat] = degreesOf(200000, 2100000);
     EXPECT_NEAR(area.heightAt(onLon, onLat), 101, 1e-6);
 }
+
+// Asked anywhere (not only inside its bounds), an area answers only on its grid:
+// a point far off a tiny grid has no height, and no grid index is made from it.
+TEST(TerrainAreaLookup, PointsFarOffAGeographicGridHaveNoHeight) {
+    TerrainArea area;
+    area.left = 10.0;
+    area.right = 10.0 + 1e-12;
+    area.bottom = 45.0;
+    area.top = 45.0 + 1e-12;
+    area.columns = 2;
+    area.rows = 2;
+    area.floatSamples = false;
+    ASSERT_TRUE(area.allocate());
+    area.cornersFromExtents();
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 2; ++r)
+            area.setFromInteger(c, r, 7);
+    EXPECT_EQ(area.heightAt(10.0, 45.0), 7.0);
+    for (auto [lon, lat] : {std::pair{11.0, 46.0}, {-170.0, -80.0}, {10.0, 46.0}})
+        EXPECT_TRUE(std::isnan(area.heightAt(lon, lat))) << lon << ", " << lat;
+}
