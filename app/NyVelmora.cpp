@@ -16,16 +16,23 @@ NyVelmora::NyVelmora(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : Velmora(parent, name, flags) {
     continueButton = new QPushButton(tr("Continue where I left"), this);
     continueButton->setObjectName("continue_button");
-    continueButton->setFocusPolicy(Qt::NoFocus);
     continueButton->hide();
     toolRow->insertWidget(toolRow->indexOf(fly_button) + 1, continueButton);
     connect(continueButton, &QPushButton::clicked, this, [this] {
+        const bool moved = offered && engine && engine->worldLoaded && restoreLastPosition(*offered, *engine);
+        // The view asks for the keyboard once the click and the hiding are
+        // through: asked at once, the main window kept it.
         continueButton->hide();
-        if (offered && engine && engine->worldLoaded && restoreLastPosition(*offered, *engine)) {
-            engine->requestActivate();
-            if (QWidget* view = glframe->findChild<QWidget*>("nygame"))
-                view->setFocus();
-        }
+        if (moved)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (QWidget* view = glframe->findChild<QWidget*>("nygame"))
+                        view->setFocus();
+                    if (engine)
+                        engine->requestActivate();
+                },
+                Qt::QueuedConnection);
     });
 }
 

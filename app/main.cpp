@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
     // A screenshot run shows the start as it is and leaves the user's settings alone.
     const bool interactive = options.screenshot.isEmpty();
     QSettings store(userSettingsFile(), QSettings::IniFormat);
+    UserSettings saved;
     if (interactive) {
-        const UserSettings saved = readUserSettings(store);
+        saved = readUserSettings(store);
         applyUserSettings(program, saved, options);
         options.fullScreen = options.fullScreen || saved.fullScreen;
     }
@@ -43,8 +44,13 @@ int main(int argc, char** argv) {
     if (QWidget* view = program.window->glframe->findChild<QWidget*>("nygame"))
         view->setFocus();
     const int status = app->exec();
-    if (interactive)
-        writeUserSettings(store, captureUserSettings(*program.view, *program.window));
+    if (interactive) {
+        UserSettings now = captureUserSettings(*program.view, *program.window);
+        // Quit while the world was still loading: the last flight stays on offer.
+        if (!now.last)
+            now.last = saved.last;
+        writeUserSettings(store, now);
+    }
     delete program.window;
     delete app;
     return status;
