@@ -241,6 +241,9 @@ void CImage::release() {
 bool CImage::load(const char* path, bool colourKey) {
     if (!path)
         return false;
+    // A name the world gives may live in the user's or the installed data folder.
+    const std::string found = findDataFile(std::string(path));
+    path = found.c_str();
     const std::size_t length = std::strlen(path);
     const ReadingFile reading(path);
 

@@ -67,5 +67,8 @@ awk -v m="$mean" -v s="$spread" 'BEGIN { exit !(m > 0.05 && s > 0.003) }' || fai
 [ -f "$XDG_DATA_HOME/velmora/cubemaps/Earthcube00.jpg" ] || fail "the cube cache is not in the user's folder"
 # (The tests may run as root, whom the read-only bits do not stop.)
 [ -e "$root/usr/share/velmora/cubemaps" ] && fail "the program wrote into the installation"
-grep -q 'Could not open file Data/xml' "$scratch/log" && fail "the installed world was not found"
+# Every file the world names comes from the installation (the cube images are
+# computed: there is no cache yet).
+grep -E 'Could not open (file|texture file|DEM file|BT file)|Could not initialize GLFont|Invalid ms3d' "$scratch/log" \
+  && fail "a file of the installed world was not found"
 echo ok

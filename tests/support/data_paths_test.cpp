@@ -1,6 +1,9 @@
 #include "support/DataPaths.h"
 
+#include "support/CImage.h"
 #include "support/XmlFile.h"
+
+#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -145,6 +148,18 @@ TEST_F(DataPathsTest, TheXmlReaderFindsAWorldInTheUserFolder) {
     XmlFile xml;
     ASSERT_TRUE(xml.openXml("Data/xml/config.xml"));
     EXPECT_EQ(xml.findNode("PARAMS:FONT").toElement().attribute("FILENAME"), QString("Data/font.bmp"));
+}
+
+TEST_F(DataPathsTest, ThePictureReaderFindsAnInstalledPicture) {
+    ASSERT_TRUE(QDir().mkpath(folder("installed") + "/Textures"));
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(folder("installed") + "/Textures/red.bmp"));
+    CImage image;
+    ASSERT_TRUE(image.load("Data/Textures/red.bmp", false));
+    EXPECT_EQ(image.width, 4);
+    EXPECT_EQ(image.height, 2);
+    image.release();
 }
 
 } // namespace
