@@ -296,19 +296,34 @@ void NySolarSystem::draw(C3DCamera* camera)
     // Ties keep list order, so the nearest body is the first after sorting.
     std::stable_sort(children.begin(), children.end(), lessByDistance);
 
+    // The nearest planet's ground must never be hidden by depth left from the
+    // far bodies drawn around it, so the depth is cleared before it is drawn.
+    // A body that may reach in front of the planet (its own ring, flying
+    // through the ring plane; a moon passing in front) would then be painted
+    // over: such bodies are drawn after the planet, depth-tested against it.
+    const Vector3d eye = camera->worldPosition();
+    const double planetFront =
+        planet ? (planet->worldPosition() - eye).length() - planet->radius : 0.0;
+    const auto mayBeInFront = [&](C3DBase* body) {
+        return planet && (body->worldPosition() - eye).length() - body->boundingRadius < planetFront;
+    };
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (*it == nearest)
+        if (*it == nearest || mayBeInFront(*it))
             continue;
         (*it)->draw(camera);
         drawCount += (*it)->drawCount;
     }
 
-    // The nearest planet's ground must never be hidden by depth left from the
-    // far bodies drawn around it.
     if (planet)
         glClear(GL_DEPTH_BUFFER_BIT);
     nearest->draw(camera);
     drawCount += nearest->drawCount;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (*it == nearest || !mayBeInFront(*it))
+            continue;
+        (*it)->draw(camera);
+        drawCount += (*it)->drawCount;
+    }
     glFlush();
 
     const bool close = s < 2000.0f || (planet && planet->hasWater && r < 2000.0f) ||

@@ -428,3 +428,28 @@ TEST_F(DrawFixture, CloseBodiesSwitchToTheNearRangeBeforeTheNearPass)
         EXPECT_EQ(window.farProjection, 0) << "everything after the system uses the near range: " << c.what;
     }
 }
+
+namespace {
+
+TEST_F(DrawFixture, BodiesThatMayBeInFrontOfTheNearestPlanetAreDrawnAfterIt)
+{
+    // The camera 20 000 km from a giant's centre, in its ring plane: the ring
+    // reaches past the camera, so part of it is in front of the planet's disc.
+    auto* giant = add<RecordingPlanet>("giant", 1.3e7);
+    giant->radius = 7.0e6;
+    giant->position = Vector3d(0, 0, -2.0e7);
+    auto* ring = add("ring", 1.5e7);
+    ring->position = giant->position;
+    ring->boundingRadius = 1.4e8;
+    auto* moonBehind = add("moon behind", 8.0e8);
+    moonBehind->position = Vector3d(0, 0, -8.2e8);
+    moonBehind->boundingRadius = 1.7e6;
+    system.boundingRadius = 1e12;
+    giant->targetLevel = 20; // nothing for the near pass
+    system.draw(&camera);
+    // What lies behind the planet first; the planet on a cleared depth buffer;
+    // then what can cover it, depth-tested against the planet.
+    EXPECT_EQ(log.draws, (std::vector<std::string>{"moon behind", "giant", "ring"}));
+}
+
+} // namespace
