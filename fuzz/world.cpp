@@ -53,12 +53,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     data.mkpath("Data/xml");
     for (const char* item : {"Water", "blend", "Models", "Textures", "font.bmp", "black.bmp"})
         QFile::link(source + item, world->dir.filePath(QString("Data/") + item));
-    QDir::setCurrent(world->dir.path());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // libFuzzer names its corpus and artifacts relative to where it was started:
+    // only the loading itself runs in the private folder.
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(world->dir.path());
     const char* const names[3] = {"Data/xml/config.xml", "Data/xml/player.xml", "Data/xml/planets.xml"};
     const uint8_t* part = data;
     const uint8_t* end = data + size;
@@ -85,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             engine.renderFrame(10);
         }
     }
+    QDir::setCurrent(started);
     return 0;
 }
