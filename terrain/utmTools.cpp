@@ -137,7 +137,8 @@ int UtmProjection::init(double a, double b, double k0, long zone) {
         for (int j = 0; j < kPoints; ++j) {
             const double mu = kPi * j / kPoints;
             double phi = mu;
-            for (int i = 0; i < 40; ++i)
+            // Each round gains more than two digits (the step shrinks by es).
+            for (int i = 0; i < 10; ++i)
                 phi = (e0 * mu + e1 * std::sin(2.0 * phi) - e2 * std::sin(4.0 * phi) + e3 * std::sin(6.0 * phi)) / e0;
             for (int k = 0; k < 5; ++k)
                 coefficients[k] += 2.0 / kPoints * (phi - mu) * std::sin(2.0 * (k + 1) * mu);
