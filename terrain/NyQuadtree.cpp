@@ -149,16 +149,21 @@ void NyQuadtree::update(C3DCamera* camera, const Vector3i& cameraCell, std::int3
     visible = camera ? camera->isVisible(this) : true;
     const std::int64_t T = splitDistance(level, currentQuality());
     for (int q = 0; q < 4; ++q) {
-        const bool wanted = level > minimumLevel && visible
-            && l1Distance(cameraCell, cells[quadrantCentre[q]]) <= T;
-        if (wanted) {
-            if (!children[q])
-                createChild(q);
-            children[q]->ready = true;
-            children[q]->update(camera, cameraCell, minimumLevel);
-        } else {
+        const bool wanted = level > minimumLevel && l1Distance(cameraCell, cells[quadrantCentre[q]]) <= T;
+        if (!wanted) {
             children[q].reset();
+            continue;
         }
+        // Out of view nothing new is built, but what is near stays: a turn of
+        // the head must not throw away the terrain it turns back to. Memory
+        // still follows what is near, since distance merges as before.
+        if (!children[q]) {
+            if (!visible)
+                continue;
+            createChild(q);
+        }
+        children[q]->ready = true;
+        children[q]->update(camera, cameraCell, minimumLevel);
     }
     // A neighbour of the same size is split out exactly when the parent level
     // splits the quadrant it lies in, i.e. within 2T of its centre.

@@ -8,12 +8,12 @@
 //
 // Leaves are refined around the observer every frame: a quadrant is split when
 // the observer's cell is near enough on the integer grid, and merged (deleted,
-// with its whole subtree) as soon as it is not. Nothing is cached: a merged
-// patch is rebuilt from scratch when it is wanted again, which keeps memory
-// bounded by what is near the observer.
+// with its whole subtree) as soon as it is not. Out of view nothing new is
+// built, but near patches are kept, so turning the head back costs nothing;
+// merging by distance alone keeps memory bounded by what is near the observer.
 //
-// The vertex arrays are kept in the layouts OpenGL takes directly, so drawing a
-// patch is a handful of pointer calls and no per-frame vertex work.
+// Each patch is drawn from one float vertex buffer made at its first draw, with
+// shared triangle lists: one call per pass and no per-frame vertex work.
 #include "bodies/LODObject.h"
 #include "terrain/PatchBuffer.h"
 #include "scene/C3DBase.h"
@@ -23,6 +23,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 class C3DCamera;
 class NyPlanet;
@@ -86,6 +88,24 @@ public:
     // The arrays above as they are drawn: floats, interleaved, in one buffer
     // made at the first draw (see uploadVertices).
     PatchBuffer vertexBuffer;
+
+    // One terrain draw as the land pass issued it: the patch, its triangles and
+    // the state they were drawn in. Benchmarks replay a recorded frame to see
+    // what the same triangles cost without the engine around them.
+    struct DrawRecord {
+        const NyQuadtree* patch;
+        std::span<const std::uint8_t> triangles;
+        bool normals;
+        bool vertexColours;
+        std::array<double, 16> modelview;
+        std::array<double, 16> projection;
+        std::array<int, 3> textures;
+    };
+    // When set, the land pass appends each of its draws here.
+    static std::vector<DrawRecord>* drawRecorder;
+    // Draws recorded triangles again: the patches must still be alive and their
+    // buffers in the current context.
+    static void replay(const std::vector<DrawRecord>& records);
 
     // Patches alive in the process and patches made by createChild so far: the
     // figures behind "patches alive" and "patches created per second".

@@ -89,23 +89,40 @@ TEST(QuadtreeSplit, MinimumLevelBoundsTheRefinement)
     EXPECT_EQ(finestLevel(*node), 8) << "raising the minimum deletes the finer subtrees";
 }
 
-TEST(QuadtreeSplit, NodeOutsideTheFrustumKeepsNoChildren)
+TEST(QuadtreeSplit, OutsideTheFrustumNothingIsBuiltAndWhatIsNearIsKept)
 {
     QuadtreeTestBody body;
     auto node = levelTenNode(body);
     const Vector3i centre = node->cells[NyQuadtree::centreVertex];
-    C3DCamera camera;
-    camera.frustumTest = false;
-    node->update(&camera, centre, 5);
-    ASSERT_GT(node->patchCount(), 5u);
-    EXPECT_TRUE(node->visible);
-
+    C3DCamera away;
     // Every plane faces away from the patch.
-    camera.frustumTest = true;
-    camera.frustumApex = Vector3d(0.0, 0.0, 1.0e7);
-    camera.planeNormals.fill(Vector3d(0.0, 0.0, 1.0));
-    node->update(&camera, centre, 5);
+    away.frustumTest = true;
+    away.frustumApex = Vector3d(0.0, 0.0, 1.0e7);
+    away.planeNormals.fill(Vector3d(0.0, 0.0, 1.0));
+    C3DCamera facing;
+    facing.frustumTest = false;
+
+    node->update(&away, centre, 5);
     EXPECT_FALSE(node->visible);
+    EXPECT_EQ(node->patchCount(), 1u) << "nothing is built out of view";
+
+    node->update(&facing, centre, 5);
+    EXPECT_TRUE(node->visible);
+    const std::size_t seen = node->patchCount();
+    ASSERT_GT(seen, 5u);
+
+    // A turn of the head: the patches stay, and turning back rebuilds nothing.
+    const std::int64_t created = NyQuadtree::createdCount;
+    node->update(&away, centre, 5);
+    EXPECT_FALSE(node->visible);
+    EXPECT_EQ(node->patchCount(), seen);
+    node->update(&facing, centre, 5);
+    EXPECT_EQ(node->patchCount(), seen);
+    EXPECT_EQ(NyQuadtree::createdCount, created);
+
+    // Out of view and out of range: merged as in view, so memory follows what
+    // is near.
+    node->update(&away, centre + Vector3i(1 << 20, 0, 0), 5);
     EXPECT_EQ(node->patchCount(), 1u);
 }
 
