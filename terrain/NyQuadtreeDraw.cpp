@@ -200,6 +200,17 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
     }
     bindArrays(!star, colourSource, clientColours);
     const std::span<const std::uint8_t> triangles = patch_triangles::list(quadrants, mask, false);
+    if (drawRecorder) {
+        DrawRecord r{this, triangles, !star, colourSource == Colours::Vertex, {}, {}, {}};
+        glGetDoublev(GL_MODELVIEW_MATRIX, r.modelview.data());
+        glGetDoublev(GL_PROJECTION_MATRIX, r.projection.data());
+        for (int unit = 0; unit < 3; ++unit) {
+            glx::activeTexture(GL_TEXTURE0_ARB + unit);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &r.textures[unit]);
+        }
+        glx::activeTexture(GL_TEXTURE0_ARB);
+        drawRecorder->push_back(r);
+    }
     owner->drawCount += static_cast<std::int32_t>(triangles.size() / 3);
     drawList(triangles);
 
@@ -242,6 +253,33 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
         if (planet && planet->type == NyPlanet::Clouds)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthFunc(GL_LESS);
+    }
+    releaseArrays();
+}
+
+std::vector<NyQuadtree::DrawRecord>* NyQuadtree::drawRecorder = nullptr;
+
+void NyQuadtree::replay(const std::vector<DrawRecord>& records)
+{
+    const std::array<double, 16>* projection = nullptr;
+    std::array<int, 3> bound{-1, -1, -1};
+    for (const DrawRecord& r : records) {
+        if (!projection || *projection != r.projection) {
+            projection = &r.projection;
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixd(r.projection.data());
+            glMatrixMode(GL_MODELVIEW);
+        }
+        glLoadMatrixd(r.modelview.data());
+        for (int unit = 0; unit < 3; ++unit)
+            if (bound[unit] != r.textures[unit]) {
+                bound[unit] = r.textures[unit];
+                bindUnit(unit, static_cast<GLuint>(r.textures[unit]));
+            }
+        glx::activeTexture(GL_TEXTURE0_ARB);
+        NyQuadtree& patch = const_cast<NyQuadtree&>(*r.patch);
+        patch.bindArrays(r.normals, r.vertexColours ? Colours::Vertex : Colours::None);
+        drawList(r.triangles);
     }
     releaseArrays();
 }

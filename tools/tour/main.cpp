@@ -516,6 +516,31 @@ void ringViews(Tour& tour, Save save)
     save("ring-plane.jpg", saturn);
 }
 
+// With --replay (and in --bench) the tour also replays each view's terrain
+// triangles, recorded from one engine frame, from the same buffers, matrices
+// and textures without anything else the frame does, and prints the engine
+// frame against that replay.
+bool tourReplay = false;
+
+double replayMs(Tour& tour, int frames)
+{
+    std::vector<NyQuadtree::DrawRecord> records;
+    NyQuadtree::drawRecorder = &records;
+    tour.frame();
+    NyQuadtree::drawRecorder = nullptr;
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = Clock::now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        NyQuadtree::replay(records);
+        glFinish();
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    return percentile(times, 0.5);
+}
+
 int runTour(const QString& outDir, int frames)
 {
     OffscreenGL target(kWidth, kHeight);
@@ -537,7 +562,11 @@ int runTour(const QString& outDir, int frames)
 
     std::printf("quality %d (%s), %d x %d, %d measured frames of %d ms per view\n", tourQuality,
                 NyGameEngine::qualityNames[tourQuality], kWidth, kHeight, frames, kDt);
-    std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
+    if (tourReplay)
+        std::printf("%-22s %12s %12s %10s %8s %12s %8s\n", "view", "median ms", "triangles", "patches", "fps",
+                    "replay ms", "ratio");
+    else
+        std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
     QRect cropTo; // a part of the target for views in another window shape
     auto save = [&](const char* file, NyPlanet* planet) {
         if (!onlyViews.isEmpty() && !onlyViews.contains(QString::fromLatin1(file)))
@@ -546,7 +575,14 @@ int runTour(const QString& outDir, int frames)
         const QString path = outDir + "/" + file;
         const QImage picture = target.grab();
         (cropTo.isValid() ? picture.copy(cropTo) : picture).save(path, "JPG", 90);
-        std::printf("%-22s %12.2f %12d %10lld\n", file, r.medianMs, r.triangles, static_cast<long long>(r.patches));
+        if (tourReplay) {
+            const double replay = replayMs(tour, frames);
+            std::printf("%-22s %12.2f %12d %10lld %8.1f %12.2f %8.2f\n", file, r.medianMs, r.triangles,
+                        static_cast<long long>(r.patches), r.medianMs > 0.0 ? 1000.0 / r.medianMs : 0.0, replay,
+                        replay > 0.0 ? r.medianMs / replay : 0.0);
+        } else {
+            std::printf("%-22s %12.2f %12d %10lld\n", file, r.medianMs, r.triangles, static_cast<long long>(r.patches));
+        }
         std::fflush(stdout);
     };
 
@@ -803,6 +839,29 @@ int runBench(int frames)
         std::printf("patches created: %lld (%.0f per second of frame time)\n", static_cast<long long>(created),
                     total > 0.0 ? created / (total / 1000.0) : 0.0);
         std::printf("positions finite: %s\n", finite ? "yes" : "NO");
+        std::printf("descent frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / %.2f / %.2f, %.2f ms (worst %.1f x median)\n",
+                    percentile(times, 0.05), percentile(times, 0.5), percentile(times, 0.95), percentile(times, 0.99),
+                    percentile(times, 1.0), percentile(times, 1.0) / std::max(1e-9, percentile(times, 0.5)));
+
+        // A full turn of the head 20 m over the ground, one degree per frame:
+        // what leaves the view is merged, what comes back is built again.
+        const Vector3d east = north.cross(land).normalized();
+        const Vector3d tangentNorth = land.cross(east).normalized();
+        std::vector<double> turn;
+        const std::int64_t turnBefore = NyQuadtree::createdCount;
+        for (int i = 0; i < 360 + 30; ++i) {
+            const double a = i * kPi / 180.0;
+            const Vector3d level = tangentNorth * std::cos(a) + east * std::sin(a);
+            const Vector3d forward = (level * std::cos(0.1) - land * std::sin(0.1)).normalized();
+            tour.place(earth, land * (R + ground + 20.0), forward, land);
+            const double t = tour.frame();
+            if (i >= 30) // the first 30 degrees settle the terrain after the descent
+                turn.push_back(t);
+        }
+        std::printf("360 degree turn at 20 m: frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / %.2f / %.2f, %.2f ms (worst %.1f x median); %lld patches built\n",
+                    percentile(turn, 0.05), percentile(turn, 0.5), percentile(turn, 0.95), percentile(turn, 0.99),
+                    percentile(turn, 1.0), percentile(turn, 1.0) / std::max(1e-9, percentile(turn, 0.5)),
+                    static_cast<long long>(NyQuadtree::createdCount - turnBefore));
     }
     leaked = NyQuadtree::liveCount;
     std::printf("patches left after the world was freed: %lld\n", static_cast<long long>(leaked));
@@ -824,16 +883,29 @@ int main(int argc, char** argv)
             outDir = argv[++i];
         else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc)
             tourQuality = std::clamp(std::atoi(argv[++i]), 0, 5);
+        else if (!std::strcmp(argv[i], "--replay"))
+            tourReplay = true;
         else if (!std::strcmp(argv[i], "--views") && i + 1 < argc)
             onlyViews = QString::fromLocal8Bit(argv[++i]).split(',');
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: velmora-tour [--out DIR] [--frames N] [--quality Q] [--views A.jpg,B.jpg] | --bench [--frames N] [--quality Q]\n");
+            std::fprintf(stderr, "usage: velmora-tour [--out DIR] [--frames N] [--quality Q] [--views A.jpg,B.jpg] [--replay] | --bench [--frames N] [--quality Q]\n");
             return 2;
         }
     }
-    if (bench)
-        return runBench(frames > 0 ? frames : 2000);
+    if (bench) {
+        const int status = runBench(frames > 0 ? frames : 2000);
+        // The engine frame against a replay of its own terrain triangles, at the
+        // lowest quality, on the views whose frame rate matters most.
+        if (onlyViews.isEmpty())
+            onlyViews = QStringList{"earth-ground.jpg", "earth-low.jpg", "earth-meadow.jpg", "mars-low.jpg", "moon-low.jpg"};
+        tourReplay = true;
+        tourQuality = 0;
+        QTemporaryDir pictures;
+        std::printf("engine frame against a replay of its terrain triangles:\n");
+        const int tourStatus = runTour(pictures.path(), 30);
+        return status != 0 ? status : tourStatus;
+    }
     return runTour(outDir, frames > 0 ? frames : 30);
 }
