@@ -2,6 +2,7 @@
 #include "app/Attitude.h"
 #include "app/Globals.h"
 #include "app/HelpPage.h"
+#include "app/LoadingScreen.h"
 #include "app/NyVelmora.h"
 #include "app/Flight.h"
 #include "app/Projection.h"
@@ -209,6 +210,7 @@ void NyGameEngine::advanceFrame(int dt) {
         camera->move(1, double(dt) * camera->speed * 0.001);
     if (!camera || !player)
         return;
+    refreshFrameContext();
     system.update(camera.get());
 
     C3DBase* nearest = system.nearestBody(camera.get());
@@ -322,9 +324,8 @@ void NyGameEngine::runPass(int pass, int dt) {
                                                         planet->type == NyPlanet::Sun);
     }
 
-    // The eye sits half the separation left or right along the camera's own x axis.
-    const double e = eyeOffset(currentEye, eyeSeparation);
-    const Vector3d offset = camera->orientation.axisX().normalized() * e;
+    refreshFrameContext();
+    const Vector3d offset = camera->frame.eyeOffset;
     camera->position += offset;
     if (starfield)
         starfield->draw(camera.get());
@@ -382,6 +383,36 @@ void NyGameEngine::setProjection() {
     }
     const FrustumBounds f = projectionFrustum(s);
     glFrustum(f.left, f.right, f.bottom, f.top, f.zNear, f.zFar);
+}
+
+FrameContext NyGameEngine::frameContext() {
+    FrameContext f;
+    f.quality = currentQuality;
+    f.markLevel = markLevel;
+    f.julianDate = julianDate;
+    f.texturing = texturing;
+    f.backfaceCulling = backfaceCulling;
+    f.wireframe = wireframe;
+    f.fogEnabled = fogEnabled;
+    f.fogDistance = fogDistance;
+    f.spotlight = spotlight;
+    f.bodyUpdates = bodyUpdates;
+    f.starfieldAlpha = starfieldAlpha;
+    // The eye sits half the separation left or right along the camera's own x axis.
+    if (camera)
+        f.eyeOffset = camera->orientation.axisX().normalized() * eyeOffset(currentEye, eyeSeparation);
+    f.refreshFrustum = [this] { updateCameraFrustum(); };
+    f.useNearRange = [this] {
+        farProjection = 0;
+        setProjection();
+    };
+    f.showLoading = showLoadingMessage;
+    return f;
+}
+
+void NyGameEngine::refreshFrameContext() {
+    if (camera)
+        camera->frame = frameContext();
 }
 
 void NyGameEngine::updateCameraFrustum() {

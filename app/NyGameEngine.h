@@ -10,6 +10,7 @@
 // tests and tools run it in an offscreen surface with a chosen dt.
 #include "app/FrameStatistics.h"
 #include "app/HeadsUpDisplay.h"
+#include "scene/FrameContext.h"
 #include "support/GLFont.h"
 #include "system/NySolarSystem.h"
 
@@ -44,6 +45,11 @@ public:
     void renderFrame(int dt);
     void setProjection();
     void updateCameraFrustum();
+    // The frame context of the current pass: the settings the world reads, the
+    // eye offset, and the hooks back into the engine (frustum, near range,
+    // loading screen). refreshFrameContext hands it to the camera.
+    FrameContext frameContext();
+    void refreshFrameContext();
 
     // Engine keys (Escape, display settings, clock, projection, capture). Returns
     // false for keys that belong to the steering target.

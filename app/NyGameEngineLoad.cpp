@@ -1,5 +1,6 @@
 // Building the scene from the configuration, once, on the first frame.
 #include "app/Globals.h"
+#include "app/LoadingScreen.h"
 #include "app/NyGameEngine.h"
 #include "app/NyVelmora.h"
 #include "app/StartPoint.h"
@@ -87,7 +88,7 @@ void NyGameEngine::loadWorld() {
         pumpEventsWhileLoading();
         return !quitWhileLoading;
     };
-    system.buildFromConfig(xml.findNode("SOLARSYSTEM").toElement());
+    system.buildFromConfig(xml.findNode("SOLARSYSTEM").toElement(), showLoadingMessage);
     system.keepLoading = nullptr;
 
     if (mainWindow)

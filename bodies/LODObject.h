@@ -14,6 +14,7 @@
 // the last one.
 #include "bodies/ValueNoise.h"
 #include "scene/C3DBase.h"
+#include "scene/FrameContext.h"
 #include "scene/Vector3d.h"
 #include "scene/Vector3i.h"
 
@@ -88,6 +89,9 @@ public:
     // length of one cell in metres.
     std::int32_t faceResolution = 0;
     double cellSize = 0.0;
+    // Shows a loading screen while readConfig builds the surface; handed in by
+    // whoever builds the body (empty: the text is only warned).
+    FrameContext::LoadingHook showLoading;
 
     // Cells along one side of a terrain patch, and vertices along one side.
     static constexpr int patchSize = 8;

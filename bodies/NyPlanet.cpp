@@ -1,7 +1,6 @@
 #include "bodies/NyPlanet.h"
 
 #include "bodies/CausticFrames.h"
-#include "bodies/LoadingScreen.h"
 #include "objects/NyStaticObject.h"
 #include "objects/SurfaceKindReader.h"
 #include "scene/Random.h"
@@ -13,6 +12,7 @@
 
 #include <QDomElement>
 #include <QString>
+#include <QtGlobal>
 
 #include <cmath>
 #include <cstdio>
@@ -261,6 +261,7 @@ void NyPlanet::readConfig(const QDomElement& element)
             readSky(child);
         } else if (tag == QLatin1String("CLOUDS")) {
             auto layer = std::make_unique<NyPlanet>();
+            layer->showLoading = showLoading;
             layer->readConfig(child);
             layer->setPosition(Vector3d(0.0, 0.0, 0.0));
             layer->setParent(this);
@@ -304,7 +305,11 @@ void NyPlanet::readConfig(const QDomElement& element)
     }
 
     // 9. Building the surface takes a while: say so on screen.
-    showLoadingMessage("Please wait! Initializing planet: " + name + " ...", colourImage);
+    const std::string loadingText = "Please wait! Initializing planet: " + name + " ...";
+    if (showLoading)
+        showLoading(loadingText, colourImage);
+    else
+        qWarning("%s", loadingText.c_str());
 
     // 10. Heights, faces and roots.
     const std::string heightImage = XmlFile::text(element, "HEIGHTFIELD");

@@ -2,8 +2,6 @@
 // with its caustics, the cloud layer, the atmosphere halo and the fog.
 #include "bodies/NyPlanet.h"
 
-#include "app/Globals.h"
-#include "app/NyGameEngine.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
@@ -22,33 +20,6 @@
 namespace {
 
 constexpr int kNearLevel = NyQuadtree::nearLevel;
-
-// The engine's display settings, with the defaults of a fresh engine when the
-// planet is drawn without one (tools, tests).
-struct DisplaySettings {
-    bool texturing = true;
-    bool backfaceCulling = true;
-    bool wireframe = false;
-    bool fogEnabled = true;
-    float fogDistance = 40000.0f;
-    bool spotlight = false;
-    double julianDate = 0.0;
-
-    static DisplaySettings current()
-    {
-        DisplaySettings s;
-        if (engine) {
-            s.texturing = engine->texturing;
-            s.backfaceCulling = engine->backfaceCulling;
-            s.wireframe = engine->wireframe;
-            s.fogEnabled = engine->fogEnabled;
-            s.fogDistance = engine->fogDistance;
-            s.spotlight = engine->spotlight;
-            s.julianDate = engine->julianDate;
-        }
-        return s;
-    }
-};
 
 void setCulling(bool backfaceCulling)
 {
@@ -181,7 +152,7 @@ void NyPlanet::update(C3DCamera* observer)
         const double D = cloudLayer->dayDuration;
         const double period = std::fabs(D);
         if (period > 0.0) {
-            const double hours = DisplaySettings::current().julianDate * 24.0;
+            const double hours = frameOf(observer).julianDate * 24.0;
             double f = hours - period * std::trunc(hours / period);
             if (f < 0.0)
                 f += period;
@@ -199,7 +170,7 @@ void NyPlanet::draw(C3DCamera* observer)
     drawCount = 0;
     if (!observer)
         return;
-    const DisplaySettings settings = DisplaySettings::current();
+    const FrameContext& settings = frameOf(observer);
     const double d = (observer->worldPosition() - worldPosition()).length();
     const double altitude = d - radius;
     if (d > 10000.0 * boundingRadius)
@@ -276,7 +247,7 @@ void NyPlanet::draw(C3DCamera* observer)
 
 void NyPlanet::drawSurface(C3DCamera* observer)
 {
-    const DisplaySettings settings = DisplaySettings::current();
+    const FrameContext& settings = frameOf(observer);
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
     if (type == Sun)
@@ -325,7 +296,7 @@ void NyPlanet::drawSurface(C3DCamera* observer)
 
 void NyPlanet::drawSea(C3DCamera* observer)
 {
-    const DisplaySettings settings = DisplaySettings::current();
+    const FrameContext& settings = frameOf(observer);
     drawCount = 0;
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
@@ -364,7 +335,7 @@ void NyPlanet::drawSea(C3DCamera* observer)
 
 void NyPlanet::drawSurfaceObjects(C3DCamera* observer)
 {
-    const DisplaySettings settings = DisplaySettings::current();
+    const FrameContext& settings = frameOf(observer);
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
     glDisable(GL_CULL_FACE);
@@ -404,7 +375,7 @@ double NyPlanet::atmosphereDayWeight(double sunCosine)
 
 void NyPlanet::drawAtmosphere(C3DCamera* observer)
 {
-    const DisplaySettings settings = DisplaySettings::current();
+    const FrameContext& settings = frameOf(observer);
     const Vector3d toObserver = observer->worldPosition() - worldPosition();
     const double d = toObserver.length();
     const double range = atmosphereRange > 0.0f ? atmosphereRange : 1.0;
@@ -504,7 +475,7 @@ void NyPlanet::drawAtmosphere(C3DCamera* observer)
 
 void NyPlanet::setupFog(C3DCamera* observer)
 {
-    const DisplaySettings settings = DisplaySettings::current();
+    const FrameContext& settings = frameOf(observer);
     const double ground = distanceTo(observer);
     const Vector3d toObserver = observer->worldPosition() - worldPosition();
     const double altitude = toObserver.length() - radius;
@@ -570,7 +541,7 @@ void NyPlanet::setupFog(C3DCamera* observer)
 
 void NyPlanet::drawFogShell(C3DCamera* observer)
 {
-    const DisplaySettings settings = DisplaySettings::current();
+    const FrameContext& settings = frameOf(observer);
     const double altitude = (observer->worldPosition() - worldPosition()).length() - radius;
     glPushMatrix();
     glLoadIdentity();

@@ -1,7 +1,5 @@
 #include "bodies/NyRing.h"
 
-#include "app/Globals.h"
-#include "app/NyGameEngine.h"
 #include "objects/NyStaticObject.h"
 #include "objects/SurfaceKindReader.h"
 #include "scene/C3DCamera.h"
@@ -22,17 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The engine's switches, with a fresh engine's values when there is none.
-bool texturingOn()
-{
-    return engine ? engine->texturing : true;
-}
-
-bool cullingOn()
-{
-    return engine ? engine->backfaceCulling : true;
-}
 
 void bindUnit(int unit, const CImage* image)
 {
@@ -362,7 +349,7 @@ void NyRing::draw(C3DCamera* observer)
 
 void NyRing::drawSurface(C3DCamera* observer)
 {
-    const bool texturing = texturingOn();
+    const bool texturing = frameOf(observer).texturing;
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
     // Both faces of the band show, and its transparent gaps blend.
@@ -387,7 +374,7 @@ void NyRing::drawSurface(C3DCamera* observer)
         }
     }
 
-    if (cullingOn())
+    if (frameOf(observer).backfaceCulling)
         glEnable(GL_CULL_FACE);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
@@ -396,7 +383,7 @@ void NyRing::drawSurface(C3DCamera* observer)
 
 void NyRing::drawAsteroids(C3DCamera* observer)
 {
-    const bool texturing = texturingOn();
+    const bool texturing = frameOf(observer).texturing;
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
     glDisable(GL_CULL_FACE);
@@ -416,7 +403,7 @@ void NyRing::drawAsteroids(C3DCamera* observer)
                 disableUnits();
         }
     }
-    if (cullingOn())
+    if (frameOf(observer).backfaceCulling)
         glEnable(GL_CULL_FACE);
     glPopMatrix();
 }

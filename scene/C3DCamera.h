@@ -1,13 +1,19 @@
 #pragma once
-// The camera: a steerable object that also carries the view frustum. The engine
-// refills the frustum fields once per frame, after the bodies have moved; bodies,
-// terrain patches and surface objects ask isVisible before drawing.
+// The camera: a steerable object that also carries the view frustum and the
+// frame context. The engine refills the frustum fields once per frame, after the
+// bodies have moved; bodies, terrain patches and surface objects ask isVisible
+// before drawing and read their settings from the frame.
 #include "scene/C3DObject.h"
+#include "scene/FrameContext.h"
 
 #include <array>
 
 class C3DCamera : public C3DObject {
 public:
+    // The frame this camera is seen with: settings, clock, eye offset and the
+    // engine's hooks. Refilled by the engine before each update and pass.
+    FrameContext frame;
+
     // false: isVisible accepts everything.
     bool frustumTest = false;
     // The camera's world position when the planes were made.
@@ -29,3 +35,10 @@ public:
     // The same test for a sphere given directly in world coordinates.
     bool isVisible(const Vector3d& worldCentre, double radius) const;
 };
+
+// The frame a camera is seen with; a default frame without a camera.
+inline const FrameContext& frameOf(const C3DCamera* camera)
+{
+    static const FrameContext noCamera;
+    return camera ? camera->frame : noCamera;
+}

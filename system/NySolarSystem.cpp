@@ -1,7 +1,5 @@
 #include "system/NySolarSystem.h"
 
-#include "app/Globals.h"
-#include "app/NyGameEngine.h"
 #include "bodies/LODObject.h"
 #include "bodies/NyPlanet.h"
 #include "bodies/NyRing.h"
@@ -58,7 +56,7 @@ NySolarSystem::~NySolarSystem()
     children.clear();
 }
 
-void NySolarSystem::buildFromConfig(const QDomElement& element)
+void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameContext::LoadingHook& showLoading)
 {
     if (element.tagName() != QLatin1String("SOLARSYSTEM"))
         return;
@@ -96,6 +94,7 @@ void NySolarSystem::buildFromConfig(const QDomElement& element)
             body = new NyRing;
         ++built;
         XmlFile::warnLowerCaseNames(child);
+        body->showLoading = showLoading;
         body->readConfig(child);
         // A ring without usable radii has no surface; it has said why and stays out.
         if (const auto* ring = dynamic_cast<const NyRing*>(body); ring && !ring->isValid()) {
@@ -161,10 +160,11 @@ void NySolarSystem::placeBodies(double T)
 
 void NySolarSystem::update(C3DCamera* camera)
 {
-    placeBodies(engine ? engine->julianDate : 0.0);
-    if (engine)
-        engine->updateCameraFrustum();
-    if (!engine || engine->bodyUpdates) {
+    const FrameContext& frame = frameOf(camera);
+    placeBodies(frame.julianDate);
+    if (frame.refreshFrustum)
+        frame.refreshFrustum();
+    if (frame.bodyUpdates) {
         for (C3DBase* child : children)
             child->update(camera);
     }
@@ -210,15 +210,13 @@ bool NySolarSystem::lessByName(const C3DBase* a, const C3DBase* b)
     return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
 }
 
-void NySolarSystem::switchToNearProjection()
+void NySolarSystem::switchToNearProjection(const FrameContext& frame)
 {
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (engine) {
-        engine->farProjection = 0;
-        engine->setProjection();
-    }
+    if (frame.useNearRange)
+        frame.useNearRange();
     glMatrixMode(GL_MODELVIEW);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -240,12 +238,12 @@ void NySolarSystem::drawNearPass(C3DBase* nearest, C3DCamera* camera, bool close
         }
     };
     if (close) {
-        switchToNearProjection();
+        switchToNearProjection(camera->frame);
         nearPass();
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
         nearPass();
-        switchToNearProjection();
+        switchToNearProjection(camera->frame);
     }
     if (drawn)
         drawCount += nearest->drawCount;

@@ -11,6 +11,7 @@
 // parent pointers stay null and the system stays at the origin, so a body's
 // position is its world position.
 #include "scene/C3DObject.h"
+#include "scene/FrameContext.h"
 
 #include <functional>
 
@@ -26,15 +27,16 @@ public:
     // Builds the bodies of a SOLARSYSTEM element in document order; any other
     // element leaves the system empty. At most `maxBodies` are built (each one
     // costs megabytes and a noticeable time); the rest are reported and left out.
-    void buildFromConfig(const QDomElement& element);
+    // Each body shows `showLoading` while it builds its surface.
+    void buildFromConfig(const QDomElement& element, const FrameContext::LoadingHook& showLoading = {});
     static constexpr int maxBodies = 64;
 
     // Asked before each body is built; false stops building (the program is
     // quitting). Unset: everything is built.
     std::function<bool()> keepLoading;
 
-    // Slot 2: orbits, spins and moons for the engine's simulated time, then the
-    // camera frustum, then (if the engine allows) every body's own update.
+    // Slot 2: orbits, spins and moons for the frame's simulated time, then the
+    // camera frustum, then (if the frame allows) every body's own update.
     void update(C3DCamera* camera) override;
     // Slot 3: the bodies far to near, the nearest in two depth ranges.
     void draw(C3DCamera* camera) override;
@@ -58,5 +60,5 @@ public:
 private:
     // The near pass of the nearest body, in the near depth range.
     void drawNearPass(C3DBase* nearest, C3DCamera* camera, bool close);
-    static void switchToNearProjection();
+    static void switchToNearProjection(const FrameContext& frame);
 };

@@ -1,7 +1,5 @@
 #include "system/NyStar.h"
 
-#include "app/Globals.h"
-#include "app/NyGameEngine.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
@@ -294,7 +292,7 @@ void NyStar::draw(C3DCamera* observer)
     glDisable(GL_FOG);
 
     if (!nearPass) {
-        if (hasAtmosphere && !(engine && engine->wireframe))
+        if (hasAtmosphere && !observer->frame.wireframe)
             drawAtmosphere(observer);
         drawCorona(observer);
     }

@@ -1,7 +1,5 @@
 #include "system/Starfield.h"
 
-#include "app/Globals.h"
-#include "app/NyGameEngine.h"
 #include "scene/C3DCamera.h"
 #include "scene/Random.h"
 
@@ -28,7 +26,7 @@ Starfield::Starfield()
 
 void Starfield::draw(C3DCamera* observer)
 {
-    drawWithAlpha(observer, engine ? engine->starfieldAlpha : 1.0f);
+    drawWithAlpha(observer, frameOf(observer).starfieldAlpha);
 }
 
 void Starfield::drawWithAlpha(C3DCamera* observer, float alpha)

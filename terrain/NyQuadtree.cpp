@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/Globals.h"
-#include "app/NyGameEngine.h"
 
 namespace {
 
@@ -49,10 +47,6 @@ Vector3d loadNormal(const float* in)
     return {in[0], in[1], in[2]};
 }
 
-int currentQuality()
-{
-    return engine ? engine->currentQuality : 0;
-}
 
 } // namespace
 
@@ -147,7 +141,7 @@ void NyQuadtree::initRoot(const Vector3i& centre, const Vector3i& axis1, const V
 void NyQuadtree::update(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel)
 {
     visible = camera ? camera->isVisible(this) : true;
-    const std::int64_t T = splitDistance(level, currentQuality());
+    const std::int64_t T = splitDistance(level, frameOf(camera).quality);
     for (int q = 0; q < 4; ++q) {
         const bool wanted = level > minimumLevel && l1Distance(cameraCell, cells[quadrantCentre[q]]) <= T;
         if (!wanted) {

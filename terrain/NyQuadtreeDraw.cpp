@@ -2,8 +2,6 @@
 // draws the surface objects standing on the patches.
 #include "terrain/NyQuadtree.h"
 
-#include "app/Globals.h"
-#include "app/NyGameEngine.h"
 #include "bodies/NyPlanet.h"
 #include "bodies/NyRing.h"
 #include "objects/PatchObjects.h"
@@ -56,10 +54,6 @@ void releaseArrays()
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
-int markLevel()
-{
-    return engine ? engine->markLevel : 0;
-}
 
 // Height of the camera above the body's sea-level sphere (planets) or its
 // surface distance (other bodies).
@@ -309,7 +303,7 @@ void NyQuadtree::draw(C3DCamera* camera)
 
     float mark[4];
     const float* uniformColour = nullptr;
-    if (level == markLevel()) {
+    if (level == frameOf(camera).markLevel) {
         for (int c = 0; c < 3; ++c)
             mark[c] = static_cast<float>(std::rand() % 256) / 256.0f;
         mark[3] = 1.0f;

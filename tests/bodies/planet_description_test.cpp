@@ -1,7 +1,6 @@
 // A planet from its XML element: defaults, shape, every key and child, the
 // layers it owns and the shared textures it leaves behind.
 #include "bodies/BodyTestWorld.h"
-#include "bodies/LoadingScreen.h"
 #include "bodies/PlanetXml.h"
 #include "common/MessageCapture.h"
 #include "support/CImage.h"
@@ -287,10 +286,31 @@ TEST(PlanetDescription, HeightImageCompletenessWords)
 
 TEST(PlanetDescription, ShowsTheLoadingMessage)
 {
+    // Without a loading screen the text is only warned.
+    {
+        MessageCapture cap;
+        const auto p = planetFrom(R"(<PLANET NAME="Moon of many names" RADIUS="1000"/>)");
+        EXPECT_TRUE(cap.contains("Please wait! Initializing planet: Moon of many names ..."));
+    }
+    // With one, the screen gets the text instead (it warns by itself), and the
+    // cloud layer built inside the planet shows its own screen first.
+    struct Shown {
+        std::string text;
+        bool picture;
+    };
+    std::vector<Shown> shown;
     MessageCapture cap;
-    const auto p = planetFrom(R"(<PLANET NAME="Moon of many names" RADIUS="1000"/>)");
-    EXPECT_TRUE(cap.contains("Please wait! Initializing planet: Moon of many names ..."));
-    EXPECT_EQ(loadingMessage, "Please wait! Initializing planet: Moon of many names ...");
+    NyPlanet planet;
+    planet.showLoading = [&](const std::string& text, const CImage* picture) {
+        shown.push_back({text, picture != nullptr});
+    };
+    XmlElement e(R"(<PLANET NAME="Home" RADIUS="1e6"><CLOUDS TYPE="CLOUDS" NAME="Veil" RADIUS="1.1e6"/></PLANET>)");
+    planet.readConfig(e.element);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Please wait! Initializing planet: Veil ...");
+    EXPECT_EQ(shown[1].text, "Please wait! Initializing planet: Home ...");
+    EXPECT_FALSE(shown[1].picture) << "no TEXTURE, no picture";
+    EXPECT_FALSE(cap.contains("Please wait!"));
 }
 
 TEST(PlanetDescription, OwnTexturesAndSharedFallbacks)

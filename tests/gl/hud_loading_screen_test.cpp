@@ -2,7 +2,7 @@
 // initializeGL (back-face culling on): the planet's picture over the whole
 // view, the message in white, the message on the debug output.
 #include "app/NyGameEngine.h"
-#include "bodies/LoadingScreen.h"
+#include "app/LoadingScreen.h"
 #include "common/MessageCapture.h"
 #include "app/OffscreenGL.h"
 #include "support/CImage.h"

@@ -120,6 +120,7 @@ public:
     void refine(int updates = 30)
     {
         for (int i = 0; i < updates; ++i) {
+            eng->refreshFrameContext();
             eng->updateCameraFrustum();
             planet->update(camera);
         }
@@ -130,6 +131,7 @@ public:
         glViewport(0, 0, width, height);
         glClearColor(background[0], background[1], background[2], 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        eng->refreshFrameContext();
         setProjection(true);
         lightFromStar();
         planet->nearPass = false;

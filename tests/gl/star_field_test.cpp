@@ -114,13 +114,12 @@ TEST_F(StarfieldDraw, NotHiddenByNearerDepth) {
     EXPECT_EQ(litPixels(gl.grab()), expected);
 }
 
-TEST_F(StarfieldDraw, TakesTheEnginesAlpha) {
-    NyGameEngine engine;
-    engine.starfieldAlpha = 0.0f;
+TEST_F(StarfieldDraw, TakesTheFramesAlpha) {
+    camera.frame.starfieldAlpha = 0.0f;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     field->draw(&camera);
     EXPECT_EQ(litPixels(gl.grab()), 0);
-    engine.starfieldAlpha = 1.0f;
+    camera.frame.starfieldAlpha = 1.0f;
     field->draw(&camera);
     EXPECT_GT(litPixels(gl.grab()), 100);
 }

@@ -230,21 +230,40 @@ TEST_F(SystemFixture, LookupsAndOrderings)
     EXPECT_EQ(traveller.parent, &system);
 }
 
-TEST_F(SystemFixture, UpdateUsesTheEnginesClockAndBodyUpdateSwitch)
+TEST_F(SystemFixture, UpdateUsesTheFramesClockAndBodyUpdateSwitch)
 {
     RecordingBody* b = add("b");
     b->orbitRadius = 1000.0;
     b->yearDuration = 100.0;
-    NyGameEngine window;
     C3DCamera camera;
-    window.julianDate = 25.0;
-    window.bodyUpdates = false;
+    int frustumRefreshes = 0;
+    camera.frame.julianDate = 25.0;
+    camera.frame.bodyUpdates = false;
+    camera.frame.refreshFrustum = [&] { ++frustumRefreshes; };
     system.update(&camera);
-    expectNear(b->position, {1000, 0, 0}, 1e-9, "placed for the engine's date");
+    expectNear(b->position, {1000, 0, 0}, 1e-9, "placed for the frame's date");
     EXPECT_EQ(log.updates, 0);
-    window.bodyUpdates = true;
+    EXPECT_EQ(frustumRefreshes, 1);
+    camera.frame.bodyUpdates = true;
     system.update(&camera);
     EXPECT_EQ(log.updates, 1);
+    EXPECT_EQ(frustumRefreshes, 2);
+}
+
+TEST_F(SystemFixture, UpdateWithTheEnginesFrameContext)
+{
+    // The engine's context carries its clock and switches to the system.
+    RecordingBody* b = add("b");
+    b->orbitRadius = 1000.0;
+    b->yearDuration = 100.0;
+    NyGameEngine window;
+    window.camera = std::make_unique<C3DCamera>();
+    window.julianDate = 25.0;
+    window.bodyUpdates = false;
+    window.refreshFrameContext();
+    system.update(window.camera.get());
+    expectNear(b->position, {1000, 0, 0}, 1e-9, "placed for the engine's date");
+    EXPECT_EQ(log.updates, 0);
 }
 
 TEST(SolarSystemBuild, BuildsBodiesInDocumentOrder)
@@ -383,7 +402,8 @@ TEST_F(DrawFixture, BodiesFarToNearThenTheNearestAgainInTheNearPass)
 
 TEST_F(DrawFixture, CloseBodiesSwitchToTheNearRangeBeforeTheNearPass)
 {
-    NyGameEngine window; // the projection switch goes through the engine
+    NyGameEngine window; // the projection switch goes through the engine's frame context
+    camera.frame = window.frameContext();
     window.viewWidth = 64;
     window.viewHeight = 64;
     struct Case {

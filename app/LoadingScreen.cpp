@@ -1,4 +1,4 @@
-#include "bodies/LoadingScreen.h"
+#include "app/LoadingScreen.h"
 
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
