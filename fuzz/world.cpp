@@ -8,6 +8,7 @@
 // pictures), so this target runs far fewer inputs per second than the readers.
 #include "app/NyGameEngine.h"
 #include "app/OffscreenGL.h"
+#include "bodies/NyPlanet.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,9 @@ struct World {
     std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<OffscreenGL> gl;
     QTemporaryDir dir;
+    // Keeps the textures all planets share (and the caustics) from being made
+    // again for every input: the first planet of a run makes them.
+    std::unique_ptr<NyPlanet> warmUp;
 };
 
 World* world = nullptr;
@@ -53,6 +57,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     data.mkpath("Data/xml");
     for (const char* item : {"Water", "blend", "Models", "Textures", "font.bmp", "black.bmp"})
         QFile::link(source + item, world->dir.filePath(QString("Data/") + item));
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(world->dir.path());
+    world->gl->makeCurrent();
+    world->warmUp = std::make_unique<NyPlanet>();
+    QDir::setCurrent(started);
     return 0;
 }
 
