@@ -93,6 +93,10 @@ public:
     // whoever builds the body (empty: the text is only warned).
     FrameContext::LoadingHook showLoading;
 
+    // Patch levels up to this one are the near levels: drawn only in the near
+    // depth range, relative to a local origin.
+    static constexpr int nearLevel = 13;
+
     // Cells along one side of a terrain patch, and vertices along one side.
     static constexpr int patchSize = 8;
     static constexpr int patchSide = patchSize + 1;

@@ -54,16 +54,6 @@ bool kindFromWord(const QString& word, std::int32_t& kind)
     return false;
 }
 
-// floor(log2(n)) of a positive integer, −1 for 0.
-int floorLog2(std::uint64_t n)
-{
-    int level = -1;
-    while (n != 0) {
-        n >>= 1;
-        ++level;
-    }
-    return level;
-}
 
 } // namespace
 
@@ -141,7 +131,7 @@ void NyPlanet::setShape(std::int32_t kind, double radiusMetres, double height, d
 
     // Truncated to an unsigned integer; heights below 1 m count as 0.
     const std::uint64_t wholeHeight = height >= 1.0 ? static_cast<std::uint64_t>(std::fmin(height, 1e18)) : 0;
-    reliefLevel = floorLog2(wholeHeight) + floorLog2(patchSize) + 1;
+    reliefLevel = log2Floor(static_cast<std::int64_t>(wholeHeight)) + log2Floor(patchSize) + 1;
 
     boundingRadius = radiusMetres + 2.0 * height;
 
@@ -152,7 +142,7 @@ void NyPlanet::setShape(std::int32_t kind, double radiusMetres, double height, d
         x = 1.0;
     if (x > 67108864.0)
         x = 67108864.0;
-    faceResolution = std::int32_t(1) << floorLog2(static_cast<std::uint64_t>(x));
+    faceResolution = std::int32_t(1) << log2Floor(static_cast<std::int64_t>(x));
     cellSize = radiusMetres * 6.2831853071796 / (4.0 * faceResolution);
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kNearLevel = NyQuadtree::nearLevel;
+constexpr int kNearLevel = LODObject::nearLevel;
 
 void setCulling(bool backfaceCulling)
 {

@@ -173,9 +173,9 @@ void NyRing::loadRingTextures(const std::string& ringPath, const std::string& fi
 
     heightfieldWidth = ringImage->width;
     heightfieldHeight = ringImage->height;
-    const int sizeLog = RingShape::floorLog2(static_cast<std::uint64_t>(std::max(ringImage->height, 0)));
+    const int sizeLog = log2Floor(std::max(ringImage->height, 0));
     heightfieldSize = sizeLog >= 0 ? (1 << sizeLog) : 0;
-    heightfieldLevel = RingShape::floorLog2(patchSize) + RingShape::floorLog2(std::uint64_t(faceResolution)) - sizeLog;
+    heightfieldLevel = log2Floor(patchSize) + log2Floor(faceResolution) - sizeLog;
 
     ringFineImage = new CImage;
     ringFineImage->clear();
@@ -197,7 +197,7 @@ void NyRing::loadRingTextures(const std::string& ringPath, const std::string& fi
 void NyRing::buildSegmentRoots()
 {
     const std::int32_t F = faceResolution;
-    const std::int32_t L = RingShape::floorLog2(std::uint64_t(F));
+    const std::int32_t L = log2Floor(F);
     for (auto& root : segmentRoots)
         root.reset();
     faceAxis1 = Vector3i(F, 0, 0);
@@ -301,7 +301,7 @@ NyRing::SegmentTarget NyRing::segmentTarget(std::int32_t s, std::int32_t segment
         return {Vector3i(cell.x - F, cell.y, cell.z), level};
     if (s == previous)
         return {Vector3i(cell.x + F, cell.y, cell.z), level};
-    return {cell, RingShape::floorLog2(std::uint64_t(F))};
+    return {cell, log2Floor(F)};
 }
 
 void NyRing::update(C3DCamera* observer)
@@ -318,10 +318,10 @@ void NyRing::update(C3DCamera* observer)
     // An observer that crossed more cells since the last frame than a patch of
     // the wanted level holds keeps the ring as coarse as its movement.
     targetLevel = lodMin(observer);
-    const int crossed = RingShape::floorLog2(static_cast<std::uint64_t>(moved));
+    const int crossed = log2Floor(moved);
     levelExcess = crossed - targetLevel;
     if (levelExcess > 0)
-        targetLevel = std::min(crossed, RingShape::floorLog2(std::uint64_t(faceResolution)));
+        targetLevel = std::min(crossed, log2Floor(faceResolution));
 
     for (std::int32_t s = 0; s < segmentCount; ++s) {
         if (!segmentRoots[s])

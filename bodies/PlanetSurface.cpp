@@ -18,7 +18,7 @@ constexpr double kInverseTwoPi = 0.15915494309189498;
 constexpr double kInversePi = 0.31830988618378997;
 // Patches at this level and finer are drawn in the near depth range; from
 // here on the relief must not push a point across sea level.
-constexpr std::int32_t kNearLevel = 13;
+constexpr std::int32_t kNearLevel = LODObject::nearLevel;
 
 double smoothstep(double t) { return t * t * (3.0 - 2.0 * t); }
 

@@ -1,5 +1,7 @@
 #include "bodies/RingShape.h"
 
+#include "bodies/LODObject.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,16 +12,6 @@ constexpr double kTwoPi = 6.2831853071796;
 constexpr double kHalfPi = 1.5707963267949;
 
 } // namespace
-
-int RingShape::floorLog2(std::uint64_t n)
-{
-    int level = -1;
-    while (n != 0) {
-        n >>= 1;
-        ++level;
-    }
-    return level;
-}
 
 RingShape RingShape::make(double inner, double outer, double height, int patchSize)
 {
@@ -33,12 +25,12 @@ RingShape RingShape::make(double inner, double outer, double height, int patchSi
     s.segmentCount = static_cast<std::int32_t>(segments);
 
     const double x = std::clamp(circumference / s.segmentCount, 1.0, maxFaceResolution);
-    s.faceResolution = std::int32_t(1) << floorLog2(static_cast<std::uint64_t>(x));
+    s.faceResolution = std::int32_t(1) << log2Floor(static_cast<std::int64_t>(x));
     s.cellSize = circumference / (double(s.faceResolution) * s.segmentCount);
 
     // Relief below 1 m counts as none.
     const std::uint64_t wholeHeight = height >= 1.0 ? static_cast<std::uint64_t>(std::fmin(height, 1e18)) : 0;
-    s.reliefLevel = floorLog2(wholeHeight) + floorLog2(static_cast<std::uint64_t>(patchSize)) + 1;
+    s.reliefLevel = log2Floor(static_cast<std::int64_t>(wholeHeight)) + log2Floor(patchSize) + 1;
     return s;
 }
 

@@ -45,7 +45,4 @@ public:
     Vector3d position(std::int32_t i, std::int32_t j, std::int32_t segment, double height) const;
     // The ring is lit as if it faced outward from its axis.
     Vector3d normal(std::int32_t i, std::int32_t segment) const;
-
-    // floor(log2(n)) of a positive integer, −1 for 0.
-    static int floorLog2(std::uint64_t n);
 };

@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 // Terrain at this patch level and finer is drawn only in the near pass.
-constexpr std::int32_t kNearLevel = 13;
+constexpr std::int32_t kNearLevel = LODObject::nearLevel;
 // A body at least this far away is never the nearest.
 constexpr double kFarThreshold = 1e80;
 

@@ -37,7 +37,7 @@ public:
     static constexpr int side = LODObject::patchSide;            // 9
     // Patches at this level and below are drawn only in the body's near pass,
     // with positions relative to their level-13 ancestor's centre vertex.
-    static constexpr int nearLevel = 13;
+    static constexpr int nearLevel = LODObject::nearLevel;
     static constexpr int centreVertex = 40;
     // The centre vertex of each quadrant.
     static constexpr std::array<int, 4> quadrantCentre{20, 24, 56, 60};
