@@ -16,7 +16,7 @@
 // empty object: taken, but nothing is drawn there.
 //
 // The functions here are pure: they take plain inputs so the rules can be
-// checked without a quadtree or OpenGL. objects/PatchObjects.h hooks them to
+// checked without a quadtree or OpenGL. terrain/PatchObjects.h hooks them to
 // the terrain patches.
 #include "scene/Vector3d.h"
 #include "scene/Vector3i.h"

@@ -1,7 +1,7 @@
 #include "terrain/NyQuadtree.h"
 
 #include "bodies/NyPlanet.h"
-#include "objects/PatchObjects.h"
+#include "terrain/PatchObjects.h"
 #include "scene/C3DCamera.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "bodies/NyPlanet.h"
 #include "bodies/NyRing.h"
-#include "objects/PatchObjects.h"
+#include "terrain/PatchObjects.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"

@@ -5,7 +5,7 @@
 #include "bodies/NyRing.h"
 #include "app/OffscreenGL.h"
 #include "objects/NyStaticObject.h"
-#include "objects/PatchObjects.h"
+#include "terrain/PatchObjects.h"
 #include "objects/Placement.h"
 #include "scene/C3DCamera.h"
 #include "terrain/NyQuadtree.h"

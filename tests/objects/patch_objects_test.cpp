@@ -5,7 +5,7 @@
 #include "common/MessageCapture.h"
 #include "objects/NyAsteroid.h"
 #include "objects/NyPlant.h"
-#include "objects/PatchObjects.h"
+#include "terrain/PatchObjects.h"
 #include "scene/Random.h"
 #include "terrain/CubeFace.h"
 #include "terrain/NyQuadtree.h"

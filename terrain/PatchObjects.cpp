@@ -1,4 +1,4 @@
-#include "objects/PatchObjects.h"
+#include "terrain/PatchObjects.h"
 
 #include "bodies/LODObject.h"
 #include "bodies/NyPlanet.h"
