@@ -50,6 +50,7 @@ void NyGameEngine::loadWorld() {
     if (planetList == "none")
         qWarning("%s: no PARAMS:PLANETLIST FILENAME: the solar system stays empty", qPrintable(xml.path));
     julianDate = toJulian(readDate(xml.findNode("PARAMS:DATE").toElement()));
+    const QString starCatalogue = attribute(xml.findNode("PARAMS:STARS"), "CATALOGUE", "");
 
     if (playerFile != "none") {
         if (xml.openXml(playerFile))
@@ -78,7 +79,8 @@ void NyGameEngine::loadWorld() {
         player = std::make_unique<C3DObject>();
     }
 
-    starfield = std::make_unique<Starfield>();
+    starfield = starCatalogue.isEmpty() ? std::make_unique<Starfield>()
+                                        : std::make_unique<Starfield>(starCatalogue.toStdString());
 
     if (xml.openXml(planetList))
         xml.expectRoot("SOLARSYSTEM");

@@ -157,4 +157,11 @@ private:
     // The height an area gives at a point: NaN where it has none (off its
     // grid, or beside a void), which leaves the point to the next area.
     double areaHeight(const TerrainArea& area, double longitude, double latitude) const;
+    // Steepness of the ground (rise over run) from the data under a point: a
+    // terrain area's samples where one covers it, else the global height
+    // picture's; 0 without either.
+    double groundSlope(double longitude, double latitude) const;
+    // Earth-type ground above the tree line turns to bare rock, above the
+    // snow line (lower towards the poles) to snow, except on steep faces.
+    void coverWithSnowAndRock(RGBA& colour, double height, double i, double j, double k) const;
 };

@@ -208,6 +208,67 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
     return colour;
 }
 
+double NyPlanet::groundSlope(double longitude, double latitude) const
+{
+    // Metres per degree along the meridian and along the parallel.
+    const double perDegreeNorth = radius * kPi / 180.0;
+    const double perDegreeEast = std::max(perDegreeNorth * std::cos(latitude * kPi / 180.0), 1e-6);
+    for (const std::unique_ptr<TerrainArea>& area : areas) {
+        if (!area || area->columns < 2 || area->rows < 2 || !(area->east() > area->west()) ||
+            !(area->north() > area->south()) || !contains(*area, longitude, latitude))
+            continue;
+        const double dx = (area->east() - area->west()) / (area->columns - 1);
+        const double dy = (area->north() - area->south()) / (area->rows - 1);
+        const double w = std::max(longitude - dx, area->west()), e = std::min(longitude + dx, area->east());
+        const double s = std::max(latitude - dy, area->south()), n = std::min(latitude + dy, area->north());
+        const double gx = (areaHeight(*area, e, latitude) - areaHeight(*area, w, latitude)) / ((e - w) * perDegreeEast);
+        const double gy = (areaHeight(*area, longitude, n) - areaHeight(*area, longitude, s)) / ((n - s) * perDegreeNorth);
+        return std::sqrt(gx * gx + gy * gy);
+    }
+    const int W = heightfieldWidth;
+    const int Hh = heightfieldHeight;
+    if (!heightfieldSamples || W < 2 || Hh < 2)
+        return 0.0;
+    // Nearest samples of the global height picture, one apart each way.
+    const long long c = std::llround((longitude + 180.0) / 360.0 * W);
+    const long long r = std::clamp<long long>(std::llround((latitude + 90.0) / 180.0 * Hh), 1, Hh - 2);
+    const float* samples = heightfieldSamples.get();
+    const auto S = [&](long long column, long long row) {
+        return static_cast<double>(samples[static_cast<std::size_t>(row) * W + wrapIndex(column, W)]);
+    };
+    const double gx = (S(c + 1, r) - S(c - 1, r)) / (2.0 * 360.0 / W * perDegreeEast);
+    const double gy = (S(c, r + 1) - S(c, r - 1)) / (2.0 * 180.0 / Hh * perDegreeNorth);
+    return std::sqrt(gx * gx + gy * gy);
+}
+
+void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, double j, double k) const
+{
+    double longitude, latitude;
+    longitudeLatitude(i, j, k, longitude, latitude);
+    // The permanent snow line: about 5 000 m in the tropics, 2 800 m at the
+    // latitude of the Alps, down to sea level in the polar regions.
+    const double a = std::fabs(latitude);
+    const double snowLine = a < 28.0 ? 5000.0 : a < 46.0 ? 5000.0 - (a - 28.0) * (2200.0 / 18.0)
+                                                          : std::max(0.0, 2800.0 - (a - 46.0) * (2800.0 / 26.0));
+    // Bare rock begins some 900 m below it, where nothing grows any more.
+    const double rockLine = snowLine - 900.0;
+    if (height <= rockLine - 300.0)
+        return;
+    const double slope = groundSlope(longitude, latitude);
+    const auto ramp = [](double t) { return smoothstep(std::clamp(t, 0.0, 1.0)); };
+    // Snow does not hold on faces steeper than about 35 degrees (0.7): there
+    // the rock shows through, grey.
+    const double steep = ramp((slope - 0.45) / 0.35);
+    const double rock = ramp((height - (rockLine - 300.0)) / 600.0);
+    const double snow = ramp((height - snowLine) / 500.0) * (1.0 - steep);
+    static constexpr float kRock[3] = {0.47f, 0.45f, 0.43f};
+    static constexpr float kSnow[3] = {0.96f, 0.97f, 0.99f};
+    for (int ch = 0; ch < 3; ++ch) {
+        const double ground = colour[ch] + (kRock[ch] - colour[ch]) * rock;
+        colour[ch] = static_cast<float>(ground + (kSnow[ch] - ground) * snow);
+    }
+}
+
 RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k)
 {
     // Heights relative to the relief scale; a body without relief is all at
@@ -292,6 +353,9 @@ RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::in
         // A cloud picture without alpha is a brightness map: bright means cloud.
         colour = {1.0f, 1.0f, 1.0f, colour[0]};
     }
+
+    if (type == Earth && height > 0.0)
+        coverWithSnowAndRock(colour, height, di, dj, dk);
 
     // A little height-dependent noise keeps flat colour bands from showing.
     const double e = (std::fmod(std::trunc(height), 16.0) - 8.0) / 256.0;

@@ -265,16 +265,6 @@ bool TerrainArea::gridPosition(double longitude, double latitude, double& u, dou
     return true;
 }
 
-namespace {
-
-double smoothstep(double t) { return t * t * (3.0 - 2.0 * t); }
-
-int wrapIndex(long long n, int size) {
-    const long long m = n % size;
-    return static_cast<int>(m < 0 ? m + size : m);
-}
-
-}  // namespace
 
 double TerrainArea::heightAt(double longitude, double latitude) const {
     const int nx = columns;
@@ -294,19 +284,61 @@ double TerrainArea::heightAt(double longitude, double latitude) const {
         u = std::clamp(u, 0.0, static_cast<double>(nx - 1));
         v = std::clamp(v, 0.0, static_cast<double>(ny - 1));
     }
-    const long long u0 = static_cast<long long>(u);
-    const long long v0 = static_cast<long long>(v);
-    const double su = smoothstep(u - static_cast<double>(u0));
-    const double sv = smoothstep(v - static_cast<double>(v0));
-    const auto A = [&](long long p, long long q) { return sample(wrapIndex(p, nx), wrapIndex(q, ny)); };
-    const double weights[4] = {(1 - su) * (1 - sv), su * (1 - sv), (1 - su) * sv, su * sv};
-    const double heights[4] = {A(u0, v0), A(u0 + 1, v0), A(u0, v0 + 1), A(u0 + 1, v0 + 1)};
+    const long long u0 = static_cast<long long>(std::floor(u));
+    const long long v0 = static_cast<long long>(std::floor(v));
+    const double fu = u - static_cast<double>(u0);
+    const double fv = v - static_cast<double>(v0);
+    // Catmull-Rom between the samples: it passes through every sample with a
+    // continuous slope. Smoothstep weights pass through them too, but flat:
+    // every sample became a little terrace and a mountain range a field of
+    // dunes one sample apart.
+    double m[4][4];   // [row][column] around (u0, v0), NaN where there is no height
+    for (int b = 0; b < 4; ++b)
+        for (int a = 0; a < 4; ++a) {
+            const long long p = u0 - 1 + a, q = v0 - 1 + b;
+            const bool inside = p >= 0 && q >= 0 && p < nx && q < ny;
+            const double h = inside ? sample(static_cast<int>(p), static_cast<int>(q)) : noData;
+            m[b][a] = h == noData ? std::nan("") : h;
+        }
+    // The four around the point decide: a void (or the grid's end) with a say
+    // in the blend leaves the point to the next area or the planet's relief.
+    const double inner[2][2] = {{(1 - fu) * (1 - fv), fu * (1 - fv)}, {(1 - fu) * fv, fu * fv}};
+    for (int b = 0; b < 2; ++b)
+        for (int a = 0; a < 2; ++a)
+            if (std::isnan(m[1 + b][1 + a]) && inner[b][a] != 0.0)
+                return std::nan("");
+    // One without a say takes its neighbour's height; the outer ring continues
+    // the slope of the inner samples where it has no height of its own.
+    for (int b = 1; b <= 2; ++b) {
+        if (std::isnan(m[b][1])) m[b][1] = m[b][2];
+        if (std::isnan(m[b][2])) m[b][2] = m[b][1];
+    }
+    for (int a = 1; a <= 2; ++a) {
+        if (std::isnan(m[1][a])) m[1][a] = m[2][a];
+        if (std::isnan(m[2][a])) m[2][a] = m[1][a];
+        if (std::isnan(m[0][a])) m[0][a] = 2.0 * m[1][a] - m[2][a];
+        if (std::isnan(m[3][a])) m[3][a] = 2.0 * m[2][a] - m[1][a];
+    }
+    for (int b = 0; b < 4; ++b) {
+        if (std::isnan(m[b][0])) m[b][0] = 2.0 * m[b][1] - m[b][2];
+        if (std::isnan(m[b][3])) m[b][3] = 2.0 * m[b][2] - m[b][1];
+    }
+    const auto weights = [](double t, double w[4]) {
+        const double t2 = t * t, t3 = t2 * t;
+        w[0] = 0.5 * (-t3 + 2.0 * t2 - t);
+        w[1] = 0.5 * (3.0 * t3 - 5.0 * t2 + 2.0);
+        w[2] = 0.5 * (-3.0 * t3 + 4.0 * t2 + t);
+        w[3] = 0.5 * (t3 - t2);
+    };
+    double wu[4], wv[4];
+    weights(fu, wu);
+    weights(fv, wv);
     double sum = 0.0;
-    for (int n = 0; n < 4; ++n) {
-        // A void counts only where it has a say in the blend.
-        if (heights[n] == noData && weights[n] != 0.0)
-            return std::nan("");
-        sum += weights[n] * heights[n];
+    for (int b = 0; b < 4; ++b) {
+        double row = 0.0;
+        for (int a = 0; a < 4; ++a)
+            row += wu[a] * m[b][a];
+        sum += wv[b] * row;
     }
     return sum;
 }

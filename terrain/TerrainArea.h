@@ -112,10 +112,11 @@ public:
     // degrees: UTM grids project it with their zone and ellipsoid, other grids
     // stretch their bounds. False when the projection fails.
     bool gridPosition(double longitude, double latitude, double& u, double& v) const;
-    // The height at a point (degrees), blended with smoothstep weights between
-    // the four samples around it (indices wrap around the grid); NaN where the
-    // point lies off the grid (beyond half a step from its outer samples) or
-    // next to a void, which leaves it to the next area or the planet's relief.
+    // The height at a point (degrees), a Catmull-Rom blend of the 4 × 4
+    // samples around it (through every sample, with a continuous slope); NaN
+    // where the point lies off the grid (beyond half a step from its outer
+    // samples) or next to a void, which leaves it to the next area or the
+    // planet's relief. Samples beyond the grid's edge continue its slope.
     double heightAt(double longitude, double latitude) const;
 
     // Corners from the extents: whole UTM metres for UTM areas, else degrees.

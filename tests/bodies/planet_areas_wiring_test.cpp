@@ -144,7 +144,9 @@ TEST(PlanetAreaElements, HeightsAndColoursComeFromTheAreaFromItsLevelOn)
         const double longitude = 10.0 + p.column / double(kSide - 1) + (p.column == kSide - 1 ? -inward : inward);
         const double latitude = 40.0 + p.rowFromSouth / double(kSide - 1) + (p.rowFromSouth == kSide - 1 ? -inward : inward);
         const Vector3i c = cellAt(planet, longitude, latitude);
-        EXPECT_NEAR(planet.cellHeight(c.x, c.y, c.z, level - 2, 0.0), ridgeMetres(p.column, p.rowFromSouth), 0.01);
+        // The ground keeps its slope through a sample: a hair off it the
+        // height differs by up to the hair times the ridge's steepest slope.
+        EXPECT_NEAR(planet.cellHeight(c.x, c.y, c.z, level - 2, 0.0), ridgeMetres(p.column, p.rowFromSouth), 0.5);
         // A coarser patch than the data is worth gets the planet's own relief.
         EXPECT_GT(std::fabs(planet.cellHeight(c.x, c.y, c.z, level - 3, 0.0) - ridgeMetres(p.column, p.rowFromSouth)),
                   0.01);

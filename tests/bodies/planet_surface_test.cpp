@@ -190,7 +190,7 @@ TEST(PlanetAreas, AreasGiveHeightsWhereTheyAreFineEnough)
 
     // (0, 0, d) is longitude 0, latitude 0: sample (1, 1); from level 8 − 2 on.
     EXPECT_NEAR(planet.cellHeight(0, 0, d, 6, 0.0), 101.0, 1e-9);
-    // Longitude 5°: half-way to the next column, smoothstep weight ½.
+    // Longitude 5°: half-way to the next column; an even slope stays even.
     const auto east5 = static_cast<std::int32_t>(std::lround(d * std::tan(5.0 / 57.295779513082195)));
     EXPECT_NEAR(planet.cellHeight(east5, 0, d, 6, 0.0), 151.0, 0.01);
     // Latitude 45° is outside: the relief answers.

@@ -13,7 +13,7 @@ FontLayout fontLayout() { return FontLayout{}; }
 
 const char* fontPictureName() { return "font.bmp"; }
 
-bool buildData(OutputFiles& out) {
+bool buildData(OutputFiles& out, const RingPixels* ring) {
     bool ok = true;
 
     std::string error = "no font file found";
@@ -48,7 +48,7 @@ bool buildData(OutputFiles& out) {
 
     for (const ObjectPicture& object : makeObjectPictures()) out.put(object.fileName, encodeBmp(object.picture));
 
-    out.put("Textures/ring.tga", encodeTga32(makeRingPixels()));
+    out.put("Textures/ring.tga", encodeTga32(ring && ring->width > 0 ? *ring : makeRingPixels()));
 
     return ok && out.failed == 0;
 }

@@ -3,6 +3,7 @@
 // terrain blend masks, water caustics and the aircraft with its skins.
 #include "tools/databuilder/FontPicture.h"
 #include "tools/databuilder/OutputFiles.h"
+#include "tools/databuilder/RingPicture.h"
 
 #include <string>
 
@@ -12,5 +13,6 @@ FontLayout fontLayout();
 const char* fontPictureName();
 
 // Writes every generated file under out.directory(). Returns false when a
-// file could not be written or no usable font was found.
-bool buildData(OutputFiles& out);
+// file could not be written or no usable font was found. The ring picture is
+// `ring` when given (one made from real data), else the procedural bands.
+bool buildData(OutputFiles& out, const RingPixels* ring = nullptr);

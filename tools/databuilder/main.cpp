@@ -1,8 +1,11 @@
 // velmora-data [--procedural] <DataDir>: makes the generated files of the data
 // tree. Files whose bytes would not change are left alone, so a second run
-// writes nothing. Where Debian's real Earth data is installed the Earth gets
-// its colour map, relief and terrain areas from it; --procedural leaves that
-// out. Needs no display: Qt runs on its "offscreen" platform.
+// writes nothing. Where Debian's data packages are installed the Earth gets
+// its colour map, relief and terrain areas from them, its clouds, the Moon,
+// Mars, the gas giant and its ring their real maps, and the sky the Bright
+// Star Catalogue; --procedural leaves all of that out. Needs no display: Qt
+// runs on its "offscreen" platform.
+#include "tools/databuilder/BodyMaps.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/RealEarth.h"
 
@@ -22,12 +25,29 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     OutputFiles out(argv[argc - 1]);
-    bool ok = buildData(out);
+    const BodyMapSources maps = BodyMapSources::installed();
+    RingPixels ring;
+    if (!procedural) {
+        Picture profile;
+        std::vector<std::uint8_t> alpha;
+        std::string error;
+        if (readPictureFile(maps.ringProfile(), profile, &alpha, &error))
+            ring = ringFromProfile(profile, alpha);
+        else
+            std::printf("velmora-data: ring with procedural bands: missing %s (stellarium-data)\n",
+                        maps.ringProfile().string().c_str());
+    }
+    bool ok = buildData(out, &ring);
     if (!procedural) {
         std::string report;
         const RealEarthOutcome earth = buildRealEarth(out, RealEarthSources::installed(), &report);
         std::fprintf(earth == RealEarthOutcome::Failed ? stderr : stdout, "velmora-data: %s\n", report.c_str());
         ok = ok && earth != RealEarthOutcome::Failed;
+
+        std::string bodies;
+        const bool built = buildBodyMaps(out, maps, out.directory() / "xml/planets.xml", &bodies);
+        if (!bodies.empty()) std::fprintf(built ? stdout : stderr, "%s\n", bodies.c_str());
+        ok = ok && built;
     }
     const FontLayout font = fontLayout();
     std::printf("velmora-data: %d written, %d unchanged%s\n", out.written, out.unchanged,

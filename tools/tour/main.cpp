@@ -18,6 +18,7 @@
 #include "objects/NyAsteroid.h"
 #include "objects/NyHouse.h"
 #include "scene/C3DCamera.h"
+#include "system/Starfield.h"
 #include "terrain/NyQuadtree.h"
 #include "app/OffscreenGL.h"
 
@@ -99,6 +100,11 @@ Vector3d tilt(const Vector3d& from, const Vector3d& towards, double angle)
 int tourQuality = 1;
 // With --views, only the named pictures are measured and saved.
 QStringList onlyViews;
+
+bool viewWanted(const char* file)
+{
+    return onlyViews.isEmpty() || onlyViews.contains(QString::fromLatin1(file));
+}
 
 class Tour {
 public:
@@ -292,12 +298,17 @@ void terrainAreaViews(Tour& tour, Save save)
         // Straight down on the Hawaii area (a UTM grid) from 320 km, north up:
         // the coast its heights draw should lie on the colour map's coast.
         {"hawaii.jpg", -155.6, 20.0, 320000.0, 0.0, 90.0},
+        // 8 km above sea level over the Valais, looking east along the
+        // snow-covered crest of the Pennine Alps.
+        {"alps-snow.jpg", 7.1, 46.2, 6500.0, 100.0, 12.0},
     };
     const double startDate = tour.engine.julianDate;
     const float startFog = tour.engine.fogDistance;
     const bool startFogOn = tour.engine.fogEnabled;
     tour.engine.fogDistance = 80000.0f;
     for (const AreaView& v : views) {
+        if (!viewWanted(v.file))
+            continue;
         const double lambda = v.longitude * kPi / 180.0;
         const double phi = v.latitude * kPi / 180.0;
         // Longitude 0 lies towards +z, +90 degrees towards +x; +y is north.
@@ -541,6 +552,153 @@ double replayMs(Tour& tour, int frames)
     return percentile(times, 0.5);
 }
 
+// Proper names of the bright stars a pilot finds Orion and its neighbours by.
+const char* properName(const std::string& designation)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"9Alp CMa", "Sirius"},     {"58Alp Ori", "Betelgeuse"}, {"19Bet Ori", "Rigel"},
+        {"24Gam Ori", "Bellatrix"}, {"46Eps Ori", "Alnilam"},    {"50Zet Ori", "Alnitak"},
+        {"34Del Ori", "Mintaka"},   {"53Kap Ori", "Saiph"},      {"87Alp Tau", "Aldebaran"},
+        {"10Alp CMi", "Procyon"},   {"13Alp Aur", "Capella"},    {"78Bet Gem", "Pollux"},
+        {"66Alp Gem", "Castor"},    {"1Alp UMi", "Polaris"},     {"112Bet Tau", "Elnath"},
+    };
+    for (const auto& [code, name] : names)
+        if (designation == code)
+            return name;
+    return "";
+}
+
+// Prints the catalogue's bright stars that the camera sees, with their pixel
+// positions (x right, y down from the top left corner).
+void printStarsInView(const NyGameEngine& engine, double faintest)
+{
+    if (!engine.starfield || engine.starfield->catalogue.empty()) {
+        std::printf("  (no star catalogue: random star field)\n");
+        return;
+    }
+    const Matrix4d view = engine.camera->inverseRotationIn(nullptr);
+    const double focal = 0.5 * kHeight / std::tan(engine.fieldOfView * kPi / 360.0);
+    for (const Starfield::CatalogueStar& star : engine.starfield->catalogue) {
+        if (star.magnitude > faintest)
+            break;
+        const Vector3d d = view.transformVector(star.direction);
+        if (d.z >= 0.0)
+            continue;
+        const double x = 0.5 * kWidth + focal * d.x / -d.z;
+        const double y = 0.5 * kHeight - focal * d.y / -d.z;
+        if (x < 0.0 || x >= kWidth || y < 0.0 || y >= kHeight)
+            continue;
+        std::printf("  %-11s %-10s magnitude %5.2f at pixel (%3.0f, %3.0f)\n", star.name.c_str(),
+                    properName(star.name), star.magnitude, x, y);
+    }
+}
+
+// The bodies as the real data shows them: the Earth's clouds from orbit and
+// from below, the Moon at 10 km and 300 m, Mars from orbit, the gas giant with
+// its ring, the Alps' snow from 8 km and Orion in the night sky.
+template <class Save>
+void realDataViews(Tour& tour, Save save)
+{
+    const Vector3d north(0.0, 1.0, 0.0);
+    auto lookDown = [](const Vector3d& up, const Vector3d& along, double degrees) {
+        const Vector3d tangent = (along - up * along.dot(up)).normalized();
+        const double p = degrees * kPi / 180.0;
+        return (tangent * std::cos(p) - up * std::sin(p)).normalized();
+    };
+    NyPlanet* earth = tour.body("Earth");
+    if (earth) {
+        const Vector3d sun = Tour::sunDirection(earth);
+        const double R = earth->radius;
+        if (viewWanted("earth-clouds.jpg")) {
+            const Vector3d up = tilt(sun, north, 20.0 * kPi / 180.0);
+            tour.place(earth, up * (R + 2500000.0), lookDown(up, north, 55.0), up);
+            save("earth-clouds.jpg", earth);
+        }
+        if (viewWanted("cloud-deck.jpg")) {
+            // Under the deck: a cloudy spot on the day side, looking up into it.
+            const NyPlanet* clouds = earth->cloudLayer.get();
+            Vector3d spot = tilt(sun, north, 25.0 * kPi / 180.0);
+            if (clouds) {
+                const Vector3d cloudy = Tour::findSpot(sun, [&](const Vector3d& d) {
+                    const Vector3d local = clouds->orientation.conjugate().rotate(d);
+                    const Vector3d p = local * clouds->radius;
+                    NyPlanet* layer = earth->cloudLayer.get();
+                    const SurfaceCell c = layer->positionToCell(p.x, p.y, p.z);
+                    return layer->cellColour(0.0, c.cell.x, c.cell.y, c.cell.z)[3] > 0.8f &&
+                           Tour::coarseHeight(earth, d) < 1500.0;
+                });
+                spot = cloudy;
+            }
+            tour.place(earth, spot * (R + 5000.0), lookDown(spot, north, -30.0), spot);
+            tour.settleAbove(earth, spot, 1500.0);
+            save("cloud-deck.jpg", earth);
+        }
+    }
+    if (NyPlanet* moon = tour.body("Moon")) {
+        const Vector3d s = Tour::sunDirection(moon);
+        const Vector3d up = tilt(s, north, 60.0 * kPi / 180.0);
+        if (viewWanted("moon-10km.jpg")) {
+            tour.place(moon, up * (moon->radius + 20000.0), lookDown(up, north, 25.0), up);
+            tour.settleAbove(moon, up, 10000.0);
+            save("moon-10km.jpg", moon);
+        }
+        if (viewWanted("moon-300m.jpg")) {
+            tour.place(moon, up * (moon->radius + 2000.0), lookDown(up, north, 8.0), up);
+            tour.settleAbove(moon, up, 300.0);
+            save("moon-300m.jpg", moon);
+        }
+    }
+    if (NyPlanet* mars = tour.body("Mars"); mars && viewWanted("mars-orbit.jpg")) {
+        const Vector3d s = Tour::sunDirection(mars);
+        const Vector3d d = tilt(s, north, 30.0 * kPi / 180.0);
+        tour.place(mars, d * (2.6 * mars->radius), -d, north);
+        save("mars-orbit.jpg", mars);
+    }
+    auto* ring = dynamic_cast<NyRing*>(tour.engine.system.findBody("Saturn ring"));
+    NyPlanet* saturn = tour.body("Saturn");
+    if (ring && saturn && viewWanted("saturn-3radii.jpg")) {
+        const Vector3d sun = ring->inverseRotationIn(nullptr).transformVector(-ring->worldPosition()).normalized();
+        const Vector3d lit(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
+        Vector3d along(sun.x, 0.0, sun.z);
+        along = along.length() > 1e-9 ? along.normalized() : Vector3d(1.0, 0.0, 0.0);
+        // Three radii from the centre, 25 degrees over the sunlit face, on the sun's side.
+        const double e = 25.0 * kPi / 180.0;
+        const Vector3d eye = (along * std::cos(e) + lit * std::sin(e)) * (3.0 * saturn->radius);
+        tour.place(ring, eye, (-eye).normalized(), lit);
+        for (int i = 0; i < 6; ++i)
+            tour.frame();
+        save("saturn-3radii.jpg", saturn);
+    }
+    if (earth && viewWanted("night-orion.jpg") && tour.engine.starfield &&
+        !tour.engine.starfield->catalogue.empty()) {
+        // A night in the season when Orion stands opposite the sun, from the
+        // northern mid-latitudes, looking up at it in the south.
+        const Vector3d orion = Starfield::equatorialDirection(0.0, 5.6);
+        const double startDate = tour.engine.julianDate;
+        double bestDate = startDate, best = 2.0;
+        for (int day = 0; day < 366; day += 3) {
+            tour.engine.julianDate = startDate + day;
+            tour.engine.advanceFrame(0);
+            const Vector3d sunWorld = (-earth->worldPosition()).normalized();
+            if (sunWorld.dot(orion) < best) {
+                best = sunWorld.dot(orion);
+                bestDate = tour.engine.julianDate;
+            }
+        }
+        tour.engine.julianDate = bestDate;
+        tour.engine.advanceFrame(0);
+        const Vector3d orionHere = earth->inverseRotationIn(nullptr).transformVector(orion).normalized();
+        const Vector3d up = tilt(orionHere, north, 50.0 * kPi / 180.0);
+        tour.place(earth, up * (earth->radius + 5000.0), orionHere, up);
+        tour.settleAbove(earth, up, 2000.0);
+        save("night-orion.jpg", earth);
+        std::printf("night-orion: bright stars in the view\n");
+        printStarsInView(tour.engine, 2.5);
+        tour.engine.julianDate = startDate;
+        tour.engine.advanceFrame(0);
+    }
+}
+
 int runTour(const QString& outDir, int frames)
 {
     OffscreenGL target(kWidth, kHeight);
@@ -569,7 +727,7 @@ int runTour(const QString& outDir, int frames)
         std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
     QRect cropTo; // a part of the target for views in another window shape
     auto save = [&](const char* file, NyPlanet* planet) {
-        if (!onlyViews.isEmpty() && !onlyViews.contains(QString::fromLatin1(file)))
+        if (!viewWanted(file))
             return;
         const ViewResult r = measure(tour, planet, frames);
         const QString path = outDir + "/" + file;
@@ -751,6 +909,7 @@ int runTour(const QString& outDir, int frames)
     ringViews(tour, save);
     surfaceObjectViews(tour, save);
     terrainAreaViews(tour, save);
+    realDataViews(tour, save);
     return 0;
 }
 
