@@ -245,20 +245,21 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, doubl
 {
     double longitude, latitude;
     longitudeLatitude(i, j, k, longitude, latitude);
-    // The permanent snow line: about 5 000 m in the tropics, 2 800 m at the
-    // latitude of the Alps, down to sea level in the polar regions.
+    // The permanent snow line: about 5 500 m in the tropics and subtropics,
+    // 2 600 m at the latitude of the Alps (as the smoothed relief has them),
+    // down to sea level in the polar regions.
     const double a = std::fabs(latitude);
-    const double snowLine = a < 28.0 ? 5000.0 : a < 46.0 ? 5000.0 - (a - 28.0) * (2200.0 / 18.0)
-                                                          : std::max(0.0, 2800.0 - (a - 46.0) * (2800.0 / 26.0));
-    // Bare rock begins some 900 m below it, where nothing grows any more.
-    const double rockLine = snowLine - 900.0;
+    const double snowLine = a < 30.0 ? 5500.0 : a < 46.0 ? 5500.0 - (a - 30.0) * (2900.0 / 16.0)
+                                                          : std::max(0.0, 2600.0 - (a - 46.0) * (2600.0 / 26.0));
+    // Bare rock begins some 500 m below it, where nothing grows any more.
+    const double rockLine = snowLine - 500.0;
     if (height <= rockLine - 300.0)
         return;
     const double slope = groundSlope(longitude, latitude);
     const auto ramp = [](double t) { return smoothstep(std::clamp(t, 0.0, 1.0)); };
-    // Snow does not hold on faces steeper than about 35 degrees (0.7): there
+    // Snow does not hold on faces steeper than about 30 degrees (0.6): there
     // the rock shows through, grey.
-    const double steep = ramp((slope - 0.45) / 0.35);
+    const double steep = ramp((slope - 0.3) / 0.3);
     const double rock = ramp((height - (rockLine - 300.0)) / 600.0);
     const double snow = ramp((height - snowLine) / 500.0) * (1.0 - steep);
     static constexpr float kRock[3] = {0.47f, 0.45f, 0.43f};

@@ -293,19 +293,22 @@ double TerrainArea::heightAt(double longitude, double latitude) const {
     // every sample became a little terrace and a mountain range a field of
     // dunes one sample apart.
     double m[4][4];   // [row][column] around (u0, v0), NaN where there is no height
+    bool voids[4][4];
     for (int b = 0; b < 4; ++b)
         for (int a = 0; a < 4; ++a) {
             const long long p = u0 - 1 + a, q = v0 - 1 + b;
             const bool inside = p >= 0 && q >= 0 && p < nx && q < ny;
             const double h = inside ? sample(static_cast<int>(p), static_cast<int>(q)) : noData;
+            voids[b][a] = inside && h == noData;
             m[b][a] = h == noData ? std::nan("") : h;
         }
-    // The four around the point decide: a void (or the grid's end) with a say
-    // in the blend leaves the point to the next area or the planet's relief.
+    // The four around the point decide: a void with a say in the blend leaves
+    // the point to the next area or the planet's relief. Beyond the grid's
+    // edge (a point on the edge, give or take rounding) the edge answers.
     const double inner[2][2] = {{(1 - fu) * (1 - fv), fu * (1 - fv)}, {(1 - fu) * fv, fu * fv}};
     for (int b = 0; b < 2; ++b)
         for (int a = 0; a < 2; ++a)
-            if (std::isnan(m[1 + b][1 + a]) && inner[b][a] != 0.0)
+            if (voids[1 + b][1 + a] && inner[b][a] != 0.0)
                 return std::nan("");
     // One without a say takes its neighbour's height; the outer ring continues
     // the slope of the inner samples where it has no height of its own.

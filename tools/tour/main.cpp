@@ -300,7 +300,7 @@ void terrainAreaViews(Tour& tour, Save save)
         {"hawaii.jpg", -155.6, 20.0, 320000.0, 0.0, 90.0},
         // 8 km above sea level over the Valais, looking east along the
         // snow-covered crest of the Pennine Alps.
-        {"alps-snow.jpg", 7.1, 46.2, 6500.0, 100.0, 12.0},
+        {"alps-snow.jpg", 7.3, 46.3, 5500.0, 120.0, 18.0},
     };
     const double startDate = tour.engine.julianDate;
     const float startFog = tour.engine.fogDistance;
