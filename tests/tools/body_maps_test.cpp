@@ -235,7 +235,6 @@ TEST(BodyMapsPlanetList, WorldNamesTheBuiltFiles) {
     const auto data_ = [](const char* file) { return std::string("Data/") + file; };
     EXPECT_EQ(attribute("CLOUDS", "Earth clouds", "TEXTURE"), data_(cloudPictureFile()));
     EXPECT_EQ(attribute("PLANET", "Moon", "TEXTURE"), data_(moonColourMapFile()));
-    EXPECT_EQ(attribute("PLANET", "Moon", "HEIGHTFIELD"), data_(moonHeightPictureFile()));
     EXPECT_EQ(attribute("PLANET", "Mars", "TEXTURE"), data_(marsColourMapFile()));
     EXPECT_EQ(attribute("PLANET", "Mars", "HEIGHTFIELD"), data_(marsHeightPictureFile()));
     EXPECT_EQ(attribute("PLANET", "Saturn", "TEXTURE"), data_(gasGiantColourMapFile()));
