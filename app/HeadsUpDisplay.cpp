@@ -286,7 +286,7 @@ void HeadsUpDisplay::draw(GLFont& font, bool shown, bool stereoShown) const
     // pixels each way, under the coloured text.
     const float step = box[2] > 0 ? 1.5f * float(GLFont::virtualWidth) / float(box[2]) : 1.0f;
     glColor3f(outlineColour[0], outlineColour[1], outlineColour[2]);
-    for (const auto [dx, dy] : {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}})
+    for (const auto& [dx, dy] : {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}})
         for (const Line& line : shownLines)
             font.printText(10.0f + float(dx) * step, line.y + float(dy) * step, line.text);
     glColor3f(textColour[0], textColour[1], textColour[2]);

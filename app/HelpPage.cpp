@@ -78,6 +78,7 @@ std::vector<HelpPage::Line> HelpPage::lines(const Settings& s)
         printed("'BILD AUF' / 'BILD AB' verengen / weiten das Sichtfeld (10 bis 90 Grad, jetzt %.0f).",
                 s.fieldOfView),
         "'I' Textanzeige an/aus, 'M' Flugzeugmodell an/aus, 'F2' speichert das Bild (frameNNN.jpg).",
+        "'F11' Vollbild an/aus.",
         "'F' Nebel: 80 km, 160 km, aus, 625 m, 1.25 km, ... (je Druck doppelt so weit)",
         fog,
         printed("'T' Texturen (%s), 'W' Drahtgitter (%s), 'B' Rueckseiten weglassen (%s)", onOff(s.texturing),

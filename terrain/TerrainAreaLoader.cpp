@@ -3,6 +3,7 @@
 #include "scene/C3DBase.h"
 #include "support/CImage.h"
 #include "support/DataPaths.h"
+#include "support/XmlFile.h"
 #include "terrain/BtReader.h"
 #include "terrain/DemReader.h"
 
@@ -25,12 +26,12 @@ bool endsWith(const std::string& text, const char* suffix) {
 // A grey-scale picture stretched over explicit bounds: grey 0 is MIN_H, grey 256
 // would be MAX_H.
 std::unique_ptr<TerrainArea> readHeightPicture(const std::string& path, const QDomElement& element) {
-    const double left = element.attribute("LEFT").toDouble();
-    const double right = element.attribute("RIGHT").toDouble();
-    const double bottom = element.attribute("BOTTOM").toDouble();
-    const double top = element.attribute("TOP").toDouble();
-    const double minHeight = element.attribute("MIN_H").toDouble();
-    const double maxHeight = element.attribute("MAX_H").toDouble();
+    const double left = XmlFile::number(element, "LEFT", 0.0);
+    const double right = XmlFile::number(element, "RIGHT", 0.0);
+    const double bottom = XmlFile::number(element, "BOTTOM", 0.0);
+    const double top = XmlFile::number(element, "TOP", 0.0);
+    const double minHeight = XmlFile::number(element, "MIN_H", 0.0);
+    const double maxHeight = XmlFile::number(element, "MAX_H", 0.0);
 
     auto area = std::make_unique<TerrainArea>();
     area->left = left;

@@ -236,6 +236,11 @@ std::vector<Row> rows()
         {"day infinite", {list(rockWith("DAY_DURATION=\"10\"", "DAY_DURATION=\"inf\""))},
          P + "2: <PLANET> DAY_DURATION=\"inf\": not a finite number, read as 0"},
         {"axis nan", {list(planets("AXIS_ANGLE=\"nan\""))}, P + "2: <PLANET> AXIS_ANGLE=\"nan\": not a finite number"},
+        {"height-picture area with a bound of nan",
+         {list(planets("", "<DEM FILENAME=\"Data/area.bmp\" NAME=\"Patch\" LEFT=\"nan\" RIGHT=\"2\" "
+                           "BOTTOM=\"1\" TOP=\"2\" MIN_H=\"0\" MAX_H=\"100\"/>")),
+          bytes("Data/area.bmp", pictureBytes(8, 8, "BMP"))},
+         P + "2: <DEM> LEFT=\"nan\": not a finite number, read as 0"},
         {"atmosphere range nan", {list(planets("", "<SKY ATM_RANGE=\"nan\"/>"))},
          P + "2: <SKY> ATM_RANGE=\"nan\": not a finite number, read as 0"},
         {"sea colour nan", {list(planets("", "<WATER><COLOR RED=\"nan\"/></WATER>"))},
