@@ -13,8 +13,8 @@ class C3DBase;
 CDoubleQuaternion lookRotation(const Vector3d& forward, const Vector3d& up);
 
 struct Attitude {
-    double pitch;   // nose above the horizon, degrees (-90 … 90)
-    double roll;    // right wing down is positive, degrees (-180 … 180)
+    double pitch; // nose above the horizon, degrees (-90 … 90)
+    double roll; // right wing down is positive, degrees (-180 … 180)
     double heading; // compass direction of the nose from north towards east, degrees (0 … 360)
 };
 

@@ -20,7 +20,8 @@ namespace {
 // window system.
 constexpr int minWidth = 640, minHeight = 400, maxSide = 16384;
 
-QString qualityList() {
+QString qualityList()
+{
     QStringList names;
     for (const char* name : NyGameEngine::qualityNames)
         names << QString::fromLatin1(name).replace(' ', '-');
@@ -28,7 +29,8 @@ QString qualityList() {
 }
 
 // "very-high", "very_high" and "very high" all name the same level.
-std::optional<int> qualityIndex(QString name) {
+std::optional<int> qualityIndex(QString name)
+{
     name = name.trimmed().toLower().replace('-', ' ').replace('_', ' ');
     for (std::size_t i = 0; i < NyGameEngine::qualityNames.size(); ++i)
         if (name == QLatin1String(NyGameEngine::qualityNames[i]))
@@ -36,7 +38,8 @@ std::optional<int> qualityIndex(QString name) {
     return std::nullopt;
 }
 
-CommandLine failure(const QString& message) {
+CommandLine failure(const QString& message)
+{
     CommandLine result;
     result.exitStatus = 2;
     result.text = QStringLiteral("velmora: %1\nTry 'velmora --help' for more information.\n").arg(message);
@@ -45,11 +48,13 @@ CommandLine failure(const QString& message) {
 
 } // namespace
 
-QString velmoraVersion() {
+QString velmoraVersion()
+{
     return QStringLiteral(VELMORA_VERSION);
 }
 
-CommandLine parseCommandLine(const QStringList& arguments) {
+CommandLine parseCommandLine(const QStringList& arguments)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Velmora: a real-time flight engine for a configurable solar system."));
@@ -62,11 +67,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                    QStringLiteral("Flies in another world: its config.xml (default "
                                                   "Data/xml/config.xml)."),
                                    QStringLiteral("FILE"));
-    const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("Size of the 3-D view in pixels, at least %1x%2.")
-                                      .arg(minWidth)
-                                      .arg(minHeight),
-                                  QStringLiteral("WxH"));
+    const QCommandLineOption size(
+        QStringLiteral("size"),
+        QStringLiteral("Size of the 3-D view in pixels, at least %1x%2.").arg(minWidth).arg(minHeight),
+        QStringLiteral("WxH"));
     const QCommandLineOption fullScreen(QStringLiteral("fullscreen"),
                                         QStringLiteral("Starts in full screen (F11 switches)."));
     const QCommandLineOption quality(QStringLiteral("quality"),
@@ -76,10 +80,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                         QStringLiteral("Renders the start view, saves it as FILE "
                                                        "(PNG or JPEG by its suffix) and quits."),
                                         QStringLiteral("FILE"));
-    const QCommandLineOption frames(QStringLiteral("frames"),
-                                    QStringLiteral("Frames drawn before the screenshot (default %1).")
-                                        .arg(defaultScreenshotFrames),
-                                    QStringLiteral("N"));
+    const QCommandLineOption frames(
+        QStringLiteral("frames"),
+        QStringLiteral("Frames drawn before the screenshot (default %1).").arg(defaultScreenshotFrames),
+        QStringLiteral("N"));
     parser.addOptions({help, version, world, size, fullScreen, quality, screenshot, frames});
 
     if (!parser.parse(arguments))
@@ -91,7 +95,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         // not exist yet (or is a test's): name it ourselves.
         const QString text = parser.helpText();
         const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
-        result.text = QStringLiteral("Usage: velmora") + (options < 0 ? QStringLiteral("\n") + text : text.mid(options));
+        result.text =
+            QStringLiteral("Usage: velmora") + (options < 0 ? QStringLiteral("\n") + text : text.mid(options));
         return result;
     }
     if (parser.isSet(version)) {
@@ -118,8 +123,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
         const QRegularExpressionMatch m = pattern.match(parser.value(size));
         if (!m.hasMatch())
-            return failure(QStringLiteral("--size wants WIDTHxHEIGHT, e.g. 1280x800, not '%1'")
-                               .arg(parser.value(size)));
+            return failure(
+                QStringLiteral("--size wants WIDTHxHEIGHT, e.g. 1280x800, not '%1'").arg(parser.value(size)));
         const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
         if (w < minWidth || h < minHeight || w > maxSide || h > maxSide)
             return failure(QStringLiteral("--size %1x%2 is outside %3x%4 ... %5x%5")
@@ -134,8 +139,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(quality)) {
         o.quality = qualityIndex(parser.value(quality));
         if (!o.quality)
-            return failure(QStringLiteral("--quality wants one of %1, not '%2'")
-                               .arg(qualityList(), parser.value(quality)));
+            return failure(
+                QStringLiteral("--quality wants one of %1, not '%2'").arg(qualityList(), parser.value(quality)));
     }
     if (parser.isSet(screenshot)) {
         o.screenshot = parser.value(screenshot);
@@ -156,8 +161,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         bool ok = false;
         o.frames = parser.value(frames).toInt(&ok);
         if (!ok || o.frames < 1 || o.frames > 1000000)
-            return failure(QStringLiteral("--frames wants a whole number from 1 to 1000000, not '%1'")
-                               .arg(parser.value(frames)));
+            return failure(
+                QStringLiteral("--frames wants a whole number from 1 to 1000000, not '%1'").arg(parser.value(frames)));
     }
     return result;
 }

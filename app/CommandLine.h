@@ -8,12 +8,12 @@
 #include <optional>
 
 struct LaunchOptions {
-    QString world;                // another config.xml; empty: the demo world
-    std::optional<QSize> size;    // of the 3-D view
+    QString world; // another config.xml; empty: the demo world
+    std::optional<QSize> size; // of the 3-D view
     bool fullScreen = false;
-    std::optional<int> quality;   // lowest quality level, index of NyGameEngine::qualityNames
-    QString screenshot;           // render, save here, quit
-    int frames = 0;               // frames drawn before the screenshot
+    std::optional<int> quality; // lowest quality level, index of NyGameEngine::qualityNames
+    QString screenshot; // render, save here, quit
+    int frames = 0; // frames drawn before the screenshot
 };
 
 struct CommandLine {

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-void releasePlayer(C3DObject& player) {
+void releasePlayer(C3DObject& player)
+{
     const Vector3d p = player.worldPosition();
     const CDoubleQuaternion q = player.orientationIn(nullptr);
     player.orientation = q;
@@ -11,7 +12,8 @@ void releasePlayer(C3DObject& player) {
     player.position = p;
 }
 
-void capturePlayer(C3DObject& player, C3DBase& body) {
+void capturePlayer(C3DObject& player, C3DBase& body)
+{
     if (player.parent)
         releasePlayer(player);
     // World axes into the body's axes: the body's rotation transposed.
@@ -24,11 +26,13 @@ void capturePlayer(C3DObject& player, C3DBase& body) {
     player.speed = 0.0;
 }
 
-double influenceDistance(const C3DBase& body) {
+double influenceDistance(const C3DBase& body)
+{
     return std::max(1000000.0, 5.0 * body.boundingRadius);
 }
 
-void pushOutOfGround(C3DBase& object, C3DBase& planet) {
+void pushOutOfGround(C3DBase& object, C3DBase& planet)
+{
     const C3DBase* common = C3DBase::commonAncestor(&planet, &object);
     Vector3d v;
     if (object.parent) {

@@ -1,6 +1,7 @@
 #include "app/FrameStatistics.h"
 
-bool FrameStatistics::addPass(int dtMs, int& currentQuality, int minQuality, bool qualityLocked) {
+bool FrameStatistics::addPass(int dtMs, int& currentQuality, int minQuality, bool qualityLocked)
+{
     bool evaluated = false;
     accumulatedMs += dtMs;
     if (accumulatedMs >= 1000) {

@@ -60,8 +60,8 @@ std::string HeadsUpDisplay::dateLine(double julianDate, double timeSpeedup)
     return printed("Date: %s  (timeSpeedup  = %6.2f )", formatDate(fromJulian(julianDate)).c_str(), timeSpeedup);
 }
 
-std::string HeadsUpDisplay::rateLine(float fps, int currentQuality, int minQuality, bool qualityLocked,
-                                     bool fogEnabled, double fogDistance)
+std::string HeadsUpDisplay::rateLine(float fps, int currentQuality, int minQuality, bool qualityLocked, bool fogEnabled,
+                                     double fogDistance)
 {
     const std::string fog = fogEnabled ? formatDistance(fogDistance) + " fog view" : std::string("fog off");
     if (qualityLocked)
@@ -131,8 +131,8 @@ std::string HeadsUpDisplay::triangleLine(int triangles, int lodMin, int markLeve
 std::string HeadsUpDisplay::screenLine(int desktopWidth, int desktopHeight, int frameX, int frameY, int width,
                                        int height)
 {
-    return printed("Screensize %d x %d, Position of glframe (%d, %d) with size %d x %d", desktopWidth,
-                   desktopHeight, frameX, frameY, width, height);
+    return printed("Screensize %d x %d, Position of glframe (%d, %d) with size %d x %d", desktopWidth, desktopHeight,
+                   frameX, frameY, width, height);
 }
 
 std::string HeadsUpDisplay::stereoLine(double eyeSeparation, double screenDistance)
@@ -168,8 +168,7 @@ void HeadsUpDisplay::setTriangleLine(int count, int lodMin, int markLevel)
     triangles = triangleLine(count, lodMin, markLevel);
 }
 
-void HeadsUpDisplay::setScreenLine(int desktopWidth, int desktopHeight, int frameX, int frameY, int width,
-                                   int height)
+void HeadsUpDisplay::setScreenLine(int desktopWidth, int desktopHeight, int frameX, int frameY, int width, int height)
 {
     screen = screenLine(desktopWidth, desktopHeight, frameX, frameY, width, height);
 }
@@ -182,8 +181,8 @@ void HeadsUpDisplay::setStereoLine(double eyeSeparation, double screenDistance)
 std::vector<HeadsUpDisplay::Line> HeadsUpDisplay::lines(bool stereoShown) const
 {
     std::vector<Line> result = {
-        {20, date},      {40, rate},      {60, nearest}, {80, sun},
-        {100, speed},    {120, triangles}, {140, helpHint}, {160, screen},
+        {20, date},   {40, rate},       {60, nearest},   {80, sun},
+        {100, speed}, {120, triangles}, {140, helpHint}, {160, screen},
     };
     if (stereoShown)
         result.push_back({180, stereo});
@@ -219,7 +218,7 @@ void drawHorizon(int x, int y, int size, double pitch, double roll, const std::a
 
     const double r = roll * std::numbers::pi / 180.0;
     const double nx = -std::sin(r), ny = std::cos(r); // towards the sky
-    const double dx = std::cos(r), dy = std::sin(r);  // along the horizon
+    const double dx = std::cos(r), dy = std::sin(r); // along the horizon
     const double offset = std::clamp(-pitch / 45.0, -1.2, 1.2);
     const double cx = nx * offset, cy = ny * offset;
     const double half = std::sqrt(std::max(0.0, 1.0 - offset * offset));

@@ -59,8 +59,7 @@ public:
     // (a stopped jet reads " 0.000 m/s", not nanometres), then as distances go.
     static std::string speedText(double speed);
     static std::string triangleLine(int triangles, int lodMin, int markLevel);
-    static std::string screenLine(int desktopWidth, int desktopHeight, int frameX, int frameY, int width,
-                                  int height);
+    static std::string screenLine(int desktopWidth, int desktopHeight, int frameX, int frameY, int width, int height);
     static std::string stereoLine(double eyeSeparation, double screenDistance);
     static constexpr const char* helpHint = "Press 'H' for help.";
 

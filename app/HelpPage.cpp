@@ -48,15 +48,17 @@ namespace {
     return text;
 }
 
-const char* onOff(bool on) { return on ? "AN" : "AUS"; }
+const char* onOff(bool on)
+{
+    return on ? "AN" : "AUS";
+}
 
 } // namespace
 
 std::vector<HelpPage::Line> HelpPage::lines(const Settings& s)
 {
-    const std::string fog = s.fogEnabled
-        ? "    Atmosphaerische Sichtweite = " + formatDistance(s.fogDistance)
-        : std::string("    Nebel ist nicht aktiv; Sichtweite unendlich!");
+    const std::string fog = s.fogEnabled ? "    Atmosphaerische Sichtweite = " + formatDistance(s.fogDistance)
+                                         : std::string("    Nebel ist nicht aktiv; Sichtweite unendlich!");
 
     // Headings start with '#'.
     const std::vector<std::string> rows = {
@@ -75,8 +77,7 @@ std::vector<HelpPage::Line> HelpPage::lines(const Settings& s)
                      : "    Kamera wird momentan relativ zum Flugzeugmodell bewegt.",
         "Ziel im Menue oben waehlen (Koerper oder Gebiet), dann 'Warp to destination'.",
         "#Anzeige:",
-        printed("'BILD AUF' / 'BILD AB' verengen / weiten das Sichtfeld (10 bis 90 Grad, jetzt %.0f).",
-                s.fieldOfView),
+        printed("'BILD AUF' / 'BILD AB' verengen / weiten das Sichtfeld (10 bis 90 Grad, jetzt %.0f).", s.fieldOfView),
         "'I' Textanzeige an/aus, 'M' Flugzeugmodell an/aus, 'F2' speichert das Bild (frameNNN.jpg).",
         "'F11' Vollbild an/aus.",
         "'F' Nebel: 80 km, 160 km, aus, 625 m, 1.25 km, ... (je Druck doppelt so weit)",
@@ -85,8 +86,8 @@ std::vector<HelpPage::Line> HelpPage::lines(const Settings& s)
                 onOff(s.wireframe), onOff(s.backfaceCulling)),
         printed("'V' nur Sichtbares zeichnen (%s), 'L' Scheinwerfer der Kamera (%s)", onOff(s.frustumCulling),
                 onOff(s.spotlight)),
-        printed("'G' markiere alle Patches mit LOD %d (0 bis 23), 'U' Gelaende-Feinheit nachfuehren (%s)",
-                s.markLevel, onOff(s.bodyUpdates)),
+        printed("'G' markiere alle Patches mit LOD %d (0 bis 23), 'U' Gelaende-Feinheit nachfuehren (%s)", s.markLevel,
+                onOff(s.bodyUpdates)),
         printed("'Q' / 'SHIFT+Q' niedrigste Qualitaet hoeher / tiefer: 6 Stufen, jetzt \"%s\".",
                 HeadsUpDisplay::qualityName(s.minQuality)),
         printed("'P' haelt die Qualitaet auf dieser Stufe fest (%s).", onOff(s.qualityLocked)),

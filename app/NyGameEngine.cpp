@@ -30,10 +30,12 @@
 #include <cstdio>
 #include <numbers>
 
-const std::array<const char*, 6> NyGameEngine::qualityNames = {
-    "low", "medium", "high", "very high", "super high", "perfect"};
+const std::array<const char*, 6> NyGameEngine::qualityNames = {"low",       "medium",     "high",
+                                                               "very high", "super high", "perfect"};
 
-NyGameEngine::NyGameEngine(QWindow* parent) : QWindow(parent) {
+NyGameEngine::NyGameEngine(QWindow* parent)
+    : QWindow(parent)
+{
     engine = this;
     setSurfaceType(QWindow::OpenGLSurface);
     QSurfaceFormat format;
@@ -46,7 +48,8 @@ NyGameEngine::NyGameEngine(QWindow* parent) : QWindow(parent) {
     frameTimer.start();
 }
 
-NyGameEngine::~NyGameEngine() {
+NyGameEngine::~NyGameEngine()
+{
     if (context)
         context->makeCurrent(this);
     camera.reset();
@@ -63,11 +66,13 @@ NyGameEngine::~NyGameEngine() {
         engine = nullptr;
 }
 
-void NyGameEngine::animate() {
+void NyGameEngine::animate()
+{
     renderNow();
 }
 
-bool NyGameEngine::event(QEvent* e) {
+bool NyGameEngine::event(QEvent* e)
+{
     if (e->type() == QEvent::UpdateRequest) {
         renderNow();
         return true;
@@ -75,12 +80,14 @@ bool NyGameEngine::event(QEvent* e) {
     return QWindow::event(e);
 }
 
-void NyGameEngine::exposeEvent(QExposeEvent*) {
+void NyGameEngine::exposeEvent(QExposeEvent*)
+{
     if (isExposed())
         renderNow();
 }
 
-void NyGameEngine::resizeEvent(QResizeEvent*) {
+void NyGameEngine::resizeEvent(QResizeEvent*)
+{
     if (!glInitialized || !context)
         return;
     context->makeCurrent(this);
@@ -88,7 +95,8 @@ void NyGameEngine::resizeEvent(QResizeEvent*) {
     resizeGL(int(width() * ratio), int(height() * ratio));
 }
 
-void NyGameEngine::renderNow() {
+void NyGameEngine::renderNow()
+{
     // While the world loads, the loading screens are the only frames.
     if (!isExposed() || loading)
         return;
@@ -119,7 +127,8 @@ void NyGameEngine::renderNow() {
         context->swapBuffers(this);
 }
 
-void NyGameEngine::swapBuffers() {
+void NyGameEngine::swapBuffers()
+{
     if (context && QOpenGLContext::currentContext() == context) {
         context->swapBuffers(this);
         if (loading) {
@@ -129,7 +138,8 @@ void NyGameEngine::swapBuffers() {
     }
 }
 
-void NyGameEngine::initializeGL() {
+void NyGameEngine::initializeGL()
+{
     // The result is not needed: the entry points fall back to the core functions.
     loadMultitexture();
     fieldOfView = 45.0;
@@ -171,7 +181,8 @@ void NyGameEngine::initializeGL() {
     glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, direction);
 }
 
-void NyGameEngine::resizeGL(int w, int h) {
+void NyGameEngine::resizeGL(int w, int h)
+{
     surfaceWidth = w;
     surfaceHeight = h;
     glViewport(0, 0, w, h);
@@ -181,7 +192,8 @@ void NyGameEngine::resizeGL(int w, int h) {
     glLoadIdentity();
 }
 
-void NyGameEngine::paintGL() {
+void NyGameEngine::paintGL()
+{
     if (!worldLoaded) {
         // The loading screens swap by themselves; this frame shows no scene.
         autoSwap = false;
@@ -202,7 +214,8 @@ void NyGameEngine::paintGL() {
         frameDrawn();
 }
 
-void NyGameEngine::advanceFrame(int dt) {
+void NyGameEngine::advanceFrame(int dt)
+{
     julianDate = advanceJulianDate(julianDate, double(dt), timeSpeedup);
     if (player)
         player->move(1, double(dt) * player->speed * 0.001);
@@ -230,7 +243,8 @@ void NyGameEngine::advanceFrame(int dt) {
     }
 }
 
-QSize NyGameEngine::desktopSize() const {
+QSize NyGameEngine::desktopSize() const
+{
     if (desktopSizeOverride)
         return *desktopSizeOverride;
     if (const QScreen* s = screen())
@@ -240,7 +254,8 @@ QSize NyGameEngine::desktopSize() const {
     return {surfaceWidth, surfaceHeight};
 }
 
-void NyGameEngine::renderFrame(int dt) {
+void NyGameEngine::renderFrame(int dt)
+{
     glViewport(0, 0, surfaceWidth, surfaceHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -267,7 +282,8 @@ void NyGameEngine::renderFrame(int dt) {
         runPass(pass, dt);
 }
 
-void NyGameEngine::runPass(int pass, int dt) {
+void NyGameEngine::runPass(int pass, int dt)
+{
     currentEye = stereo ? pass + 1 : 0;
     farProjection = 1;
     glViewport(pass * viewWidth, 0, viewWidth, viewHeight);
@@ -319,9 +335,9 @@ void NyGameEngine::runPass(int pass, int dt) {
         hud.setNearestLine(*nearest, nearest->distanceTo(camera.get()), *camera);
         const auto* planet = dynamic_cast<const NyPlanet*>(nearest);
         if (planet && planet->hasAtmosphere)
-            starfieldAlpha = starfieldAlphaInAtmosphere(planet->worldPosition(), camera->worldPosition(),
-                                                        planet->radius, planet->atmosphereRange,
-                                                        planet->type == NyPlanet::Sun);
+            starfieldAlpha =
+                starfieldAlphaInAtmosphere(planet->worldPosition(), camera->worldPosition(), planet->radius,
+                                           planet->atmosphereRange, planet->type == NyPlanet::Sun);
     }
 
     refreshFrameContext();
@@ -350,7 +366,8 @@ void NyGameEngine::runPass(int pass, int dt) {
     hud.draw(font, showInfo, stereo);
 }
 
-C3DBase* NyGameEngine::groundBody() {
+C3DBase* NyGameEngine::groundBody()
+{
     if (player && player->parent)
         return groundBodyOf(*player->parent);
     if (camera)
@@ -359,15 +376,17 @@ C3DBase* NyGameEngine::groundBody() {
     return nullptr;
 }
 
-void NyGameEngine::levelPlayer() {
+void NyGameEngine::levelPlayer()
+{
     const C3DBase* ground = groundBody();
     if (!player || !ground)
         return;
-    setWorldOrientation(*player, levelled(player->orientationIn(nullptr),
-                                          player->worldPosition() - ground->worldPosition()));
+    setWorldOrientation(*player,
+                        levelled(player->orientationIn(nullptr), player->worldPosition() - ground->worldPosition()));
 }
 
-void NyGameEngine::setProjection() {
+void NyGameEngine::setProjection()
+{
     ProjectionSettings s;
     s.fieldOfView = fieldOfView;
     s.viewWidth = viewWidth > 0 ? viewWidth : 1;
@@ -385,7 +404,8 @@ void NyGameEngine::setProjection() {
     glFrustum(f.left, f.right, f.bottom, f.top, f.zNear, f.zFar);
 }
 
-FrameContext NyGameEngine::frameContext() {
+FrameContext NyGameEngine::frameContext()
+{
     FrameContext f;
     f.quality = currentQuality;
     f.markLevel = markLevel;
@@ -410,12 +430,14 @@ FrameContext NyGameEngine::frameContext() {
     return f;
 }
 
-void NyGameEngine::refreshFrameContext() {
+void NyGameEngine::refreshFrameContext()
+{
     if (camera)
         camera->frame = frameContext();
 }
 
-void NyGameEngine::updateCameraFrustum() {
+void NyGameEngine::updateCameraFrustum()
+{
     if (!camera)
         return;
     C3DCamera& c = *camera;
@@ -439,14 +461,16 @@ void NyGameEngine::updateCameraFrustum() {
 }
 
 
-void NyGameEngine::requestCapture() {
+void NyGameEngine::requestCapture()
+{
     if (context)
         capturePending = true;
     else
         captureFrame();
 }
 
-int NyGameEngine::lastSavedFrameNumber() {
+int NyGameEngine::lastSavedFrameNumber()
+{
     int last = 0;
     const QStringList names =
         QDir::current().entryList({"frame[0-9][0-9][0-9].jpg", "frame[0-9][0-9][0-9].jps"}, QDir::Files);
@@ -455,7 +479,8 @@ int NyGameEngine::lastSavedFrameNumber() {
     return last;
 }
 
-void NyGameEngine::captureFrame() {
+void NyGameEngine::captureFrame()
+{
     // Continue after a previous run's frames instead of overwriting them.
     captureCount = std::max(captureCount, lastSavedFrameNumber());
     ++captureCount;
@@ -479,5 +504,5 @@ void NyGameEngine::captureFrame() {
     const bool written = picture.writeJPEG(name, 80);
     picture.release();
     hud.notice = (written ? std::string("Saved ") : std::string("Could not save ")) +
-                 QDir::current().absoluteFilePath(name).toStdString();
+        QDir::current().absoluteFilePath(name).toStdString();
 }

@@ -14,7 +14,8 @@
 #include <GL/gl.h>
 #include <algorithm>
 
-C3DObject* NyGameEngine::steeringTarget() const {
+C3DObject* NyGameEngine::steeringTarget() const
+{
     if (lookAround)
         return camera.get();
     if (camera && camera->parent)
@@ -22,7 +23,8 @@ C3DObject* NyGameEngine::steeringTarget() const {
     return nullptr;
 }
 
-bool NyGameEngine::handleEngineKey(int key, bool shift) {
+bool NyGameEngine::handleEngineKey(int key, bool shift)
+{
     switch (key) {
     case Qt::Key_Escape:
         QApplication::exit(0);
@@ -137,7 +139,8 @@ bool NyGameEngine::handleEngineKey(int key, bool shift) {
     return true;
 }
 
-bool NyGameEngine::zoomOverGround(bool in) {
+bool NyGameEngine::zoomOverGround(bool in)
+{
     C3DBase* ground = groundBody();
     if (!player || !ground || steeringTarget() != player.get())
         return false;
@@ -153,7 +156,8 @@ bool NyGameEngine::zoomOverGround(bool in) {
     return true;
 }
 
-void NyGameEngine::keyPressEvent(QKeyEvent* e) {
+void NyGameEngine::keyPressEvent(QKeyEvent* e)
+{
     // Half a world has no player to steer; only Escape counts while loading.
     if (loading) {
         if (e->key() == Qt::Key_Escape) {
@@ -172,14 +176,18 @@ void NyGameEngine::keyPressEvent(QKeyEvent* e) {
         target->handleInput(e);
 }
 
-void NyGameEngine::mousePressEvent(QMouseEvent* e) {
+void NyGameEngine::mousePressEvent(QMouseEvent* e)
+{
     mouseX = int(e->position().x());
     mouseY = int(e->position().y());
 }
 
-void NyGameEngine::mouseReleaseEvent(QMouseEvent*) {}
+void NyGameEngine::mouseReleaseEvent(QMouseEvent*)
+{
+}
 
-void NyGameEngine::mouseMoveEvent(QMouseEvent* e) {
+void NyGameEngine::mouseMoveEvent(QMouseEvent* e)
+{
     if (loading)
         return;
     const int x = int(e->position().x());

@@ -15,13 +15,15 @@
 
 namespace {
 
-QString attribute(const QDomNode& node, const char* name, const char* fallback) {
+QString attribute(const QDomNode& node, const char* name, const char* fallback)
+{
     return node.toElement().attribute(name, fallback);
 }
 
 } // namespace
 
-void NyGameEngine::loadWorld() {
+void NyGameEngine::loadWorld()
+{
     // Loading runs once. The model warning's box and the loading screens let
     // events through, and an expose, the frame timer or an update request
     // would otherwise start a second world on top of this one.
@@ -115,7 +117,8 @@ void NyGameEngine::loadWorld() {
     worldLoaded = true;
 }
 
-void NyGameEngine::pumpEventsWhileLoading() {
+void NyGameEngine::pumpEventsWhileLoading()
+{
     // Only the real window has events to answer; offscreen loading has none.
     if (context && isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -13,7 +13,8 @@
 #include <algorithm>
 
 NyVelmora::NyVelmora(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : Velmora(parent, name, flags) {
+    : Velmora(parent, name, flags)
+{
     continueButton = new QPushButton(tr("Continue where I left"), this);
     continueButton->setObjectName("continue_button");
     continueButton->hide();
@@ -38,16 +39,17 @@ NyVelmora::NyVelmora(QWidget* parent, const char* name, Qt::WindowFlags flags)
 
 NyVelmora::~NyVelmora() = default;
 
-void NyVelmora::offerLastPosition(const LastPosition& last) {
+void NyVelmora::offerLastPosition(const LastPosition& last)
+{
     offered = std::make_unique<LastPosition>(last);
     const std::string date = formatDate(fromJulian(last.julianDate));
-    continueButton->setToolTip(tr("Back to %1, %2")
-                                   .arg(last.body.isEmpty() ? tr("open space") : last.body,
-                                        QString::fromStdString(date)));
+    continueButton->setToolTip(
+        tr("Back to %1, %2").arg(last.body.isEmpty() ? tr("open space") : last.body, QString::fromStdString(date)));
     continueButton->show();
 }
 
-void NyVelmora::toggleFullScreen() {
+void NyVelmora::toggleFullScreen()
+{
     // The window manager does the work where there is one; without one (a bare X
     // server, a kiosk) the full-screen state alone changes nothing, so the window
     // also takes and gives back the screen's area itself. Qt then also reads the
@@ -70,7 +72,8 @@ void NyVelmora::toggleFullScreen() {
         engine->requestActivate();
 }
 
-void NyVelmora::keyPressEvent(QKeyEvent* e) {
+void NyVelmora::keyPressEvent(QKeyEvent* e)
+{
     // The view handles F11 itself; this is for when the tool row has the keyboard.
     if (e->key() == Qt::Key_F11)
         toggleFullScreen();
@@ -80,14 +83,16 @@ void NyVelmora::keyPressEvent(QKeyEvent* e) {
 
 namespace {
 
-C3DBase* childNamed(const std::vector<C3DBase*>& list, const std::string& name) {
+C3DBase* childNamed(const std::vector<C3DBase*>& list, const std::string& name)
+{
     const auto it = std::find_if(list.begin(), list.end(), [&](const C3DBase* c) { return c->name == name; });
     return it == list.end() ? nullptr : *it;
 }
 
 } // namespace
 
-void NyVelmora::fillDestinations() {
+void NyVelmora::fillDestinations()
+{
     std::vector<C3DBase*>& bodies = engine->system.children;
     std::sort(bodies.begin(), bodies.end(), NySolarSystem::lessByName);
     for (const C3DBase* body : bodies)
@@ -98,7 +103,8 @@ void NyVelmora::fillDestinations() {
     QMetaObject::invokeMethod(this, &NyVelmora::worldReady, Qt::QueuedConnection);
 }
 
-void NyVelmora::initDEMchoice(const QString& bodyName) {
+void NyVelmora::initDEMchoice(const QString& bodyName)
+{
     DEMchoice->clear();
     C3DBase* body = engine->system.findBody(bodyName.toStdString());
     if (!body || body->children.empty())
@@ -111,7 +117,8 @@ void NyVelmora::initDEMchoice(const QString& bodyName) {
         DEMchoice->addItem(QString::fromStdString(child->name), QString::fromStdString(child->name));
 }
 
-void NyVelmora::startAutopilot() {
+void NyVelmora::startAutopilot()
+{
     const QByteArray chosen = planetchoice->currentText().toUtf8();
     qWarning("Now warping to %s", chosen.constData());
     C3DBase* target = engine->system.findBody(chosen.toStdString());

@@ -7,7 +7,10 @@
 
 #include <GL/gl.h>
 
-OffscreenGL::OffscreenGL(int width, int height) : w(width), h(height) {
+OffscreenGL::OffscreenGL(int width, int height)
+    : w(width)
+    , h(height)
+{
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
     format.setVersion(2, 1);
@@ -33,7 +36,8 @@ OffscreenGL::OffscreenGL(int width, int height) : w(width), h(height) {
     fbo->bind();
 }
 
-OffscreenGL::~OffscreenGL() {
+OffscreenGL::~OffscreenGL()
+{
     if (context && surface)
         context->makeCurrent(surface.get());
     fbo.reset();
@@ -41,13 +45,15 @@ OffscreenGL::~OffscreenGL() {
         context->doneCurrent();
 }
 
-void OffscreenGL::makeCurrent() {
+void OffscreenGL::makeCurrent()
+{
     context->makeCurrent(surface.get());
     if (fbo)
         fbo->bind();
 }
 
-QImage OffscreenGL::grab() {
+QImage OffscreenGL::grab()
+{
     makeCurrent();
     // The frame leaves arbitrary alpha behind (the fog shell writes it); read
     // the colour channels alone so nothing treats them as premultiplied.

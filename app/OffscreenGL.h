@@ -19,7 +19,7 @@ public:
 
     bool valid() const { return fbo != nullptr; }
     void makeCurrent();
-    QImage grab();             // the colour pixels (no alpha), top row first
+    QImage grab(); // the colour pixels (no alpha), top row first
     int width() const { return w; }
     int height() const { return h; }
 

@@ -2,7 +2,8 @@
 #include <cmath>
 #include <numbers>
 
-double eyeOffset(int eye, double eyeSeparation) {
+double eyeOffset(int eye, double eyeSeparation)
+{
     if (eye == 1)
         return -eyeSeparation / 2.0;
     if (eye == 2)
@@ -10,7 +11,8 @@ double eyeOffset(int eye, double eyeSeparation) {
     return 0.0;
 }
 
-FrustumBounds projectionFrustum(const ProjectionSettings& s) {
+FrustumBounds projectionFrustum(const ProjectionSettings& s)
+{
     double zNear, zFar;
     if (s.farRange) {
         zNear = 1000.0;
@@ -29,7 +31,8 @@ FrustumBounds projectionFrustum(const ProjectionSettings& s) {
     return {k * (-x - e), k * (x - e), -k * y, k * y, zNear, zFar};
 }
 
-double horizontalFieldOfView(double verticalDegrees, double aspect) {
+double horizontalFieldOfView(double verticalDegrees, double aspect)
+{
     const double halfVertical = verticalDegrees * std::numbers::pi / 360.0;
     return 2.0 * std::atan(aspect * std::tan(halfVertical)) * 180.0 / std::numbers::pi;
 }

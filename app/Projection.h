@@ -8,12 +8,12 @@ struct FrustumBounds {
 };
 
 struct ProjectionSettings {
-    double fieldOfView = 45.0;   // vertical, degrees
+    double fieldOfView = 45.0; // vertical, degrees
     int viewWidth = 1;
     int viewHeight = 1;
     double screenDistance = 4.0; // metres
-    double eyeSeparation = 0.1;  // metres
-    int eye = 0;                 // 0 mono, 1 left, 2 right
+    double eyeSeparation = 0.1; // metres
+    int eye = 0; // 0 mono, 1 left, 2 right
     bool farRange = true;
     int depthBits = 24;
 };

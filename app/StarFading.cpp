@@ -2,7 +2,8 @@
 #include <algorithm>
 
 float starfieldAlphaInAtmosphere(const Vector3d& planetWorld, const Vector3d& cameraWorld, double radius,
-                                 double atmosphereRange, bool isSun) {
+                                 double atmosphereRange, bool isSun)
+{
     const double h = (cameraWorld - planetWorld).length() - radius;
     const double t = std::clamp(1.0 - h / atmosphereRange, 0.0, 1.0);
     // The star sits at the world origin.

@@ -14,7 +14,8 @@
 #include <GL/gl.h>
 #include <memory>
 
-ProgramWindow createProgramWindow() {
+ProgramWindow createProgramWindow()
+{
     ProgramWindow p;
     p.window = new NyVelmora();
     p.window->setWindowTitle("Velmora");
@@ -38,7 +39,8 @@ ProgramWindow createProgramWindow() {
     return p;
 }
 
-void applyUserSettings(const ProgramWindow& program, const UserSettings& saved, const LaunchOptions& options) {
+void applyUserSettings(const ProgramWindow& program, const UserSettings& saved, const LaunchOptions& options)
+{
     if (!saved.windowGeometry.isEmpty() && !program.window->restoreGeometry(saved.windowGeometry))
         qWarning("The saved window geometry is unusable; the window keeps its default size");
     NyGameEngine* view = program.view;
@@ -55,7 +57,8 @@ void applyUserSettings(const ProgramWindow& program, const UserSettings& saved, 
     });
 }
 
-void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& options) {
+void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& options)
+{
     if (!options.world.isEmpty())
         program.view->worldFile = options.world;
     if (options.quality) {
@@ -74,7 +77,8 @@ void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& optio
         program.window->toggleFullScreen();
 }
 
-void saveScreenshotAfter(const ProgramWindow& program, const QString& file, int frames) {
+void saveScreenshotAfter(const ProgramWindow& program, const QString& file, int frames)
+{
     NyGameEngine* view = program.view;
     auto drawn = std::make_shared<int>(0);
     view->frameDrawn = [view, file, frames, drawn] {

@@ -10,7 +10,7 @@ struct LaunchOptions;
 struct UserSettings;
 
 struct ProgramWindow {
-    NyVelmora* window = nullptr;  // owns everything below
+    NyVelmora* window = nullptr; // owns everything below
     NyGameEngine* view = nullptr;
     QTimer* timer = nullptr;
 };

@@ -12,24 +12,30 @@
 namespace {
 
 // Doubles go in as text with every digit, so a position comes back exactly.
-QString number(double v) {
+QString number(double v)
+{
     return QString::number(v, 'g', 17);
 }
 
 // Reads one stored value at a time; a bad one is reported and left out.
 class Reader {
 public:
-    explicit Reader(QSettings& store) : store(store) {}
+    explicit Reader(QSettings& store)
+        : store(store)
+    {
+    }
 
     bool has(const char* key) const { return store.contains(QLatin1String(key)); }
 
-    void warnBad(const char* key) {
+    void warnBad(const char* key)
+    {
         qWarning("Settings file %s: %s has the unusable value '%s'; the default is used", qPrintable(store.fileName()),
                  key, qPrintable(store.value(QLatin1String(key)).toString()));
         ok = false;
     }
 
-    void readBool(const char* key, bool& out) {
+    void readBool(const char* key, bool& out)
+    {
         if (!has(key))
             return;
         const QString text = store.value(QLatin1String(key)).toString();
@@ -41,7 +47,8 @@ public:
             warnBad(key);
     }
 
-    void readNumber(const char* key, double low, double high, double& out) {
+    void readNumber(const char* key, double low, double high, double& out)
+    {
         if (!has(key))
             return;
         bool parsed = false;
@@ -52,7 +59,8 @@ public:
             warnBad(key);
     }
 
-    void readInt(const char* key, int low, int high, int& out) {
+    void readInt(const char* key, int low, int high, int& out)
+    {
         if (!has(key))
             return;
         bool parsed = false;
@@ -64,8 +72,10 @@ public:
     }
 
     // Space-separated finite numbers, exactly `count` of them, each within ±limit.
-    bool readNumbers(const char* key, int count, double limit, double* out) {
-        const QStringList parts = store.value(QLatin1String(key)).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool readNumbers(const char* key, int count, double limit, double* out)
+    {
+        const QStringList parts =
+            store.value(QLatin1String(key)).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (parts.size() != count) {
             warnBad(key);
             return false;
@@ -90,7 +100,8 @@ public:
 constexpr double placeLimit = 1e16;
 constexpr double speedOfLight = 300000000.0;
 
-std::optional<LastPosition> readLast(Reader& in) {
+std::optional<LastPosition> readLast(Reader& in)
+{
     if (!in.has("last/world"))
         return std::nullopt;
     const bool before = in.ok;
@@ -110,7 +121,7 @@ std::optional<LastPosition> readLast(Reader& in) {
     const bool good = in.ok && placeOk && turnOk && norm >= 1e-6 && !last.world.isEmpty();
     in.ok = before && in.ok;
     if (!good)
-        return std::nullopt;  // half a position is no position
+        return std::nullopt; // half a position is no position
     last.place = Vector3d(place[0], place[1], place[2]);
     last.orientation = CDoubleQuaternion(q[0] / norm, q[1] / norm, q[2] / norm, q[3] / norm);
     return last;
@@ -118,19 +129,21 @@ std::optional<LastPosition> readLast(Reader& in) {
 
 } // namespace
 
-QString userSettingsFile() {
+QString userSettingsFile()
+{
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/velmora/velmora.ini");
+        QStringLiteral("/velmora/velmora.ini");
 }
 
-UserSettings readUserSettings(QSettings& store) {
+UserSettings readUserSettings(QSettings& store)
+{
     UserSettings s;
     if (store.status() == QSettings::FormatError) {
         qWarning("Settings file %s is damaged and is ignored", qPrintable(store.fileName()));
         return s;
     }
     if (store.allKeys().isEmpty())
-        return s;  // the first start
+        return s; // the first start
     bool parsed = false;
     const int version = store.value(QStringLiteral("version")).toString().toInt(&parsed);
     if (!parsed || version != userSettingsVersion) {
@@ -152,7 +165,8 @@ UserSettings readUserSettings(QSettings& store) {
     return s;
 }
 
-void writeUserSettings(QSettings& store, const UserSettings& s) {
+void writeUserSettings(QSettings& store, const UserSettings& s)
+{
     store.clear();
     store.setValue(QStringLiteral("version"), userSettingsVersion);
     store.setValue(QStringLiteral("window/geometry"), s.windowGeometry);
@@ -181,7 +195,8 @@ void writeUserSettings(QSettings& store, const UserSettings& s) {
     store.sync();
 }
 
-UserSettings captureUserSettings(const NyGameEngine& engine, const NyVelmora& window) {
+UserSettings captureUserSettings(const NyGameEngine& engine, const NyVelmora& window)
+{
     UserSettings s;
     // Full screen is remembered on its own: the geometry to return to is the
     // window's normal one.
@@ -208,7 +223,8 @@ UserSettings captureUserSettings(const NyGameEngine& engine, const NyVelmora& wi
     return s;
 }
 
-void applyDisplaySettings(const UserSettings& s, NyGameEngine& engine) {
+void applyDisplaySettings(const UserSettings& s, NyGameEngine& engine)
+{
     engine.minQuality = s.minQuality;
     engine.currentQuality = std::max(engine.currentQuality, s.minQuality);
     engine.qualityLocked = s.qualityLocked;
@@ -220,7 +236,8 @@ void applyDisplaySettings(const UserSettings& s, NyGameEngine& engine) {
     engine.screenDistance = s.screenDistance;
 }
 
-bool restoreLastPosition(const LastPosition& last, NyGameEngine& engine) {
+bool restoreLastPosition(const LastPosition& last, NyGameEngine& engine)
+{
     if (!engine.player)
         return false;
     C3DBase* body = nullptr;

@@ -24,18 +24,18 @@ class QSettings;
 inline constexpr int userSettingsVersion = 1;
 
 struct LastPosition {
-    QString world;                   // the world file the flight was in
-    QString body;                    // the body the player rode with; empty: none
-    Vector3d place;                  // in that body's frame
+    QString world; // the world file the flight was in
+    QString body; // the body the player rode with; empty: none
+    Vector3d place; // in that body's frame
     CDoubleQuaternion orientation;
-    double speed = 0.0;              // m/s
+    double speed = 0.0; // m/s
     double julianDate = 2451545.0;
 
     bool operator==(const LastPosition&) const = default;
 };
 
 struct UserSettings {
-    QByteArray windowGeometry;       // QWidget::saveGeometry
+    QByteArray windowGeometry; // QWidget::saveGeometry
     bool fullScreen = false;
     int minQuality = 0;
     bool qualityLocked = false;

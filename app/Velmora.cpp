@@ -11,7 +11,9 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-Velmora::Velmora(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWidget(parent, flags) {
+Velmora::Velmora(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
+{
     setObjectName(QString::fromLatin1(name ? name : "Velmora"));
     resize(642, 433);
     QSizePolicy formPolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -66,7 +68,8 @@ Velmora::Velmora(QWidget* parent, const char* name, Qt::WindowFlags flags) : QWi
 
 Velmora::~Velmora() = default;
 
-void Velmora::languageChange() {
+void Velmora::languageChange()
+{
     setWindowTitle(QApplication::translate("Velmora", "Velmora QGL"));
     t_autopilot->setText(QApplication::translate("Velmora", "Autopilot destination"));
     fly_button->setText(QApplication::translate("Velmora", "Warp to destination"));

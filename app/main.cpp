@@ -10,7 +10,8 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Checked before the application object, which needs a display: --help and
     // a mistyped option answer on any terminal.
     QStringList arguments;

@@ -26,7 +26,8 @@ NyPlanet* earth()
         p->setShape(NyPlanet::Earth, 6370000.0, 8000.0, 0.0);
         p->hasWater = true;
         return p;
-    }().release();
+    }()
+                                          .release();
     return planet;
 }
 

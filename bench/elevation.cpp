@@ -25,12 +25,14 @@ struct ElevationFiles {
     std::string dem;
     std::string bt;
 
-    ~ElevationFiles() {
+    ~ElevationFiles()
+    {
         // GDAL leaves side files (.aux.xml, .prj) beside what it wrote.
         std::system(("rm -rf '" + dir + "'").c_str());
     }
 
-    ElevationFiles() {
+    ElevationFiles()
+    {
         GDALAllRegister();
         char pattern[] = "/tmp/velmora-bench-XXXXXX";
         if (!mkdtemp(pattern))
@@ -63,12 +65,14 @@ struct ElevationFiles {
     }
 };
 
-const ElevationFiles& files() {
+const ElevationFiles& files()
+{
     static const ElevationFiles f;
     return f;
 }
 
-void readWithGdal(benchmark::State& state, const std::string& path) {
+void readWithGdal(benchmark::State& state, const std::string& path)
+{
     std::vector<float> heights;
     for (auto _ : state) {
         GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
@@ -86,7 +90,8 @@ void readWithGdal(benchmark::State& state, const std::string& path) {
     }
 }
 
-void BM_ReadDem_Velmora(benchmark::State& state) {
+void BM_ReadDem_Velmora(benchmark::State& state)
+{
     const std::string& path = files().dem;
     for (auto _ : state) {
         TerrainArea area;
@@ -97,12 +102,14 @@ void BM_ReadDem_Velmora(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDem_Velmora)->Unit(benchmark::kMillisecond);
 
-void BM_ReadDem_Gdal(benchmark::State& state) {
+void BM_ReadDem_Gdal(benchmark::State& state)
+{
     readWithGdal(state, files().dem);
 }
 BENCHMARK(BM_ReadDem_Gdal)->Unit(benchmark::kMillisecond);
 
-void BM_ReadBt_Velmora(benchmark::State& state) {
+void BM_ReadBt_Velmora(benchmark::State& state)
+{
     const std::string& path = files().bt;
     for (auto _ : state) {
         TerrainArea area;
@@ -113,7 +120,8 @@ void BM_ReadBt_Velmora(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBt_Velmora)->Unit(benchmark::kMillisecond);
 
-void BM_ReadBt_Gdal(benchmark::State& state) {
+void BM_ReadBt_Gdal(benchmark::State& state)
+{
     readWithGdal(state, files().bt);
 }
 BENCHMARK(BM_ReadBt_Gdal)->Unit(benchmark::kMillisecond);
@@ -121,7 +129,8 @@ BENCHMARK(BM_ReadBt_Gdal)->Unit(benchmark::kMillisecond);
 // A million points spread over a zone.
 constexpr int kPoints = 1000000;
 
-std::vector<std::pair<double, double>> utmPoints() {
+std::vector<std::pair<double, double>> utmPoints()
+{
     std::vector<std::pair<double, double>> points;
     points.reserve(kPoints);
     for (int i = 0; i < kPoints; ++i)
@@ -129,7 +138,8 @@ std::vector<std::pair<double, double>> utmPoints() {
     return points;
 }
 
-void BM_UtmInverse_Velmora(benchmark::State& state) {
+void BM_UtmInverse_Velmora(benchmark::State& state)
+{
     const auto points = utmPoints();
     utmTools::utminvint(6378206.4, 6356583.8, 0.9996, 13);
     for (auto _ : state) {
@@ -151,12 +161,14 @@ struct ProjInverse {
     PJ_CONTEXT* ctx = proj_context_create();
     PJ* pj = proj_create(ctx, "+proj=utm +zone=13 +ellps=clrk66");
     std::vector<double> xs, ys;
-    ~ProjInverse() {
+    ~ProjInverse()
+    {
         if (pj)
             proj_destroy(pj);
         proj_context_destroy(ctx);
     }
-    void reset(const std::vector<std::pair<double, double>>& points) {
+    void reset(const std::vector<std::pair<double, double>>& points)
+    {
         xs.resize(points.size());
         ys.resize(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
@@ -164,13 +176,15 @@ struct ProjInverse {
             ys[i] = points[i].second;
         }
     }
-    std::size_t run() {
+    std::size_t run()
+    {
         return proj_trans_generic(pj, PJ_INV, xs.data(), sizeof(double), xs.size(), ys.data(), sizeof(double),
                                   ys.size(), nullptr, 0, 0, nullptr, 0, 0);
     }
 };
 
-void BM_UtmInverse_Proj(benchmark::State& state) {
+void BM_UtmInverse_Proj(benchmark::State& state)
+{
     const auto points = utmPoints();
     ProjInverse proj;
     if (!proj.pj) {
@@ -195,26 +209,29 @@ BENCHMARK(BM_UtmInverse_Proj)->Unit(benchmark::kMillisecond);
 
 // CPU time of this thread: the machine is shared, and wall time mostly
 // measures who else is running.
-double threadSeconds() {
+double threadSeconds()
+{
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
-template <class F>
-double secondsOf(F&& f) {
+template <class F> double secondsOf(F&& f)
+{
     const double start = threadSeconds();
     f();
     return threadSeconds() - start;
 }
 
-double median(std::vector<double> v) {
+double median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 template <class Ours, class Peer>
-void sideBySide(benchmark::State& state, const char* counter, Ours&& ours, Peer&& peer) {
+void sideBySide(benchmark::State& state, const char* counter, Ours&& ours, Peer&& peer)
+{
     constexpr int kRounds = 7;
     std::vector<double> oursTimes, peerTimes;
     for (auto _ : state) {
@@ -231,20 +248,21 @@ void sideBySide(benchmark::State& state, const char* counter, Ours&& ours, Peer&
                  median(oursTimes) * 1e3, median(peerTimes) * 1e3, oursTimes.size());
 }
 
-double gdalRead(const std::string& path) {
+double gdalRead(const std::string& path)
+{
     GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
     if (!ds)
         std::abort();
     const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
     std::vector<float> heights(static_cast<std::size_t>(w) * h);
-    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, w, h, heights.data(), w, h, GDT_Float32, 0, 0) !=
-        CE_None)
+    if (GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, w, h, heights.data(), w, h, GDT_Float32, 0, 0) != CE_None)
         std::abort();
     GDALClose(ds);
     return heights[heights.size() / 2];
 }
 
-void BM_SideBySide_DemVersusGdal(benchmark::State& state) {
+void BM_SideBySide_DemVersusGdal(benchmark::State& state)
+{
     const std::string& path = files().dem;
     sideBySide(
         state, "dem_x_faster_than_gdal",
@@ -256,7 +274,8 @@ void BM_SideBySide_DemVersusGdal(benchmark::State& state) {
 }
 BENCHMARK(BM_SideBySide_DemVersusGdal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_SideBySide_BtVersusGdal(benchmark::State& state) {
+void BM_SideBySide_BtVersusGdal(benchmark::State& state)
+{
     const std::string& path = files().bt;
     sideBySide(
         state, "bt_x_faster_than_gdal",
@@ -268,7 +287,8 @@ void BM_SideBySide_BtVersusGdal(benchmark::State& state) {
 }
 BENCHMARK(BM_SideBySide_BtVersusGdal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_SideBySide_UtmInverseVersusProj(benchmark::State& state) {
+void BM_SideBySide_UtmInverseVersusProj(benchmark::State& state)
+{
     const auto points = utmPoints();
     ProjInverse proj;
     if (!proj.pj) {
@@ -287,10 +307,10 @@ void BM_SideBySide_UtmInverseVersusProj(benchmark::State& state) {
             benchmark::DoNotOptimize(lat.data());
         },
         [&] {
-            proj.reset(points);   // copying the input belongs to PROJ's in-place interface
+            proj.reset(points); // copying the input belongs to PROJ's in-place interface
             benchmark::DoNotOptimize(proj.run());
         });
 }
 BENCHMARK(BM_SideBySide_UtmInverseVersusProj)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

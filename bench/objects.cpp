@@ -20,10 +20,10 @@
 namespace {
 
 // Kinds without pictures (configure warns once per kind; keep that out of the output).
-template <class Kind>
-Kind* quietKind(float width, float density, float minH, float maxH)
+template <class Kind> Kind* quietKind(float width, float density, float minH, float maxH)
 {
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     auto* kind = new Kind;
     kind->configure(width, width, "", density, minH, maxH);
     qInstallMessageHandler(previous);
@@ -94,7 +94,7 @@ public:
         heightfieldLevel = 15;
         boundingRadius = 1e6;
     }
-    void readConfig(const QDomElement&) override {}
+    void readConfig(const QDomElement&) override { }
     SurfaceCell positionToCell(double, double, double) override { return {}; }
     Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double h) override
     {
@@ -106,8 +106,8 @@ public:
     }
     double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double) override
     {
-        const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u
-            ^ static_cast<std::uint32_t>(k) * 83492791u;
+        const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^
+            static_cast<std::uint32_t>(k) * 83492791u;
         return 20.0 + (h % 1000) / 100.0;
     }
     RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) override { return {0.2f, 0.7f, 0.1f, 1.0f}; }

@@ -31,7 +31,8 @@ NyPlanet* benchEarth()
         p->hasWater = true;
         p->buildSurface(std::string(), true, 256);
         return p;
-    }().release();
+    }()
+                                          .release();
     return planet;
 }
 

@@ -17,7 +17,10 @@ constexpr std::size_t kDataStart = 512; // the row tables or the verbatim rows b
 // Caustic frames are small tiles; anything larger is a damaged header.
 constexpr std::size_t kMaxSide = 4096;
 
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+std::uint16_t be16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
 std::uint32_t be32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
@@ -90,8 +93,9 @@ SgiError malformed(std::string* reason, std::string text)
 SgiError decodeSgiImage(const std::uint8_t* data, std::size_t size, GreyPicture& out, std::string* reason)
 {
     if (!data || size < kHeaderSize)
-        return malformed(reason, "shorter than the " + std::to_string(kHeaderSize) + "-byte header (" +
-                                     std::to_string(size) + " bytes)");
+        return malformed(reason,
+                         "shorter than the " + std::to_string(kHeaderSize) + "-byte header (" + std::to_string(size) +
+                             " bytes)");
     const std::uint16_t magic = be16(data);
     const unsigned storage = data[2];
     const unsigned bytesPerChannel = data[3];
@@ -103,8 +107,9 @@ SgiError decodeSgiImage(const std::uint8_t* data, std::size_t size, GreyPicture&
     if (storage > 1)
         return malformed(reason, "unknown storage kind " + std::to_string(storage));
     if (bytesPerChannel != 1 || zsize != 1)
-        return malformed(reason, std::to_string(zsize) + " channels of " + std::to_string(bytesPerChannel) +
-                                     " bytes; one channel of one byte expected");
+        return malformed(reason,
+                         std::to_string(zsize) + " channels of " + std::to_string(bytesPerChannel) +
+                             " bytes; one channel of one byte expected");
     if (xsize == 0 || ysize == 0)
         return malformed(reason, "empty picture");
 
@@ -113,14 +118,14 @@ SgiError decodeSgiImage(const std::uint8_t* data, std::size_t size, GreyPicture&
     const std::string declared = std::to_string(width) + " x " + std::to_string(height) + " pixels";
     // Checked before anything is allocated: the header alone may claim 4 GB.
     if (width > kMaxSide || height > kMaxSide)
-        return malformed(reason, "header says " + declared + ", more than " + std::to_string(kMaxSide) +
-                                     " on a side");
+        return malformed(reason, "header says " + declared + ", more than " + std::to_string(kMaxSide) + " on a side");
     const std::size_t tableBytes = height * 4;
     const std::size_t needed = storage == 1 ? kDataStart + 2 * tableBytes : kDataStart + width * height;
     if (size < needed)
-        return malformed(reason, "header says " + declared + ", which needs at least " + std::to_string(needed) +
-                                     " bytes, but the file has " + std::to_string(size) + " (" +
-                                     std::to_string(needed - size) + " missing)");
+        return malformed(reason,
+                         "header says " + declared + ", which needs at least " + std::to_string(needed) +
+                             " bytes, but the file has " + std::to_string(size) + " (" + std::to_string(needed - size) +
+                             " missing)");
     try {
         out.pixels.assign(width * height, 0);
     } catch (const std::bad_alloc&) {
@@ -137,8 +142,8 @@ SgiError decodeSgiImage(const std::uint8_t* data, std::size_t size, GreyPicture&
             const std::size_t start = be32(starts + 4 * r);
             const std::size_t length = be32(lengths + 4 * r);
             if (start > size || length > size - start)
-                return malformed(reason, "row " + std::to_string(r) + " lies outside the file (" +
-                                             std::to_string(size) + " bytes)");
+                return malformed(
+                    reason, "row " + std::to_string(r) + " lies outside the file (" + std::to_string(size) + " bytes)");
             if (!decodeRow(data + start, length, out.pixels.data() + r * width, width))
                 return malformed(reason, "row " + std::to_string(r) + " does not fit its width");
         }

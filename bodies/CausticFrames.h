@@ -35,8 +35,7 @@ enum class SgiError {
 // leaves the rest of its row 0. Sizes declared in the header are checked
 // against the file's length and a 4096-pixel side before anything is
 // allocated. `reason`, when given, says what was wrong.
-SgiError decodeSgiImage(const std::uint8_t* data, std::size_t size, GreyPicture& out,
-                        std::string* reason = nullptr);
+SgiError decodeSgiImage(const std::uint8_t* data, std::size_t size, GreyPicture& out, std::string* reason = nullptr);
 
 // Path of caustic frame `index`.
 std::string causticFramePath(int index);

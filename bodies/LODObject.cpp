@@ -31,8 +31,7 @@ struct Offset {
 // The wedge of edge 0 (the quadrant's first row), as column and row offsets
 // from the quadrant centre: two fans of six around the centre.
 constexpr Offset kEdge0Fans[12] = {
-    {-1, -1}, {-2, -2}, {-1, -2}, {0, -2}, {0, -1}, {0, 0},
-    {1, -1},  {0, 0},   {0, -1},  {0, -2}, {1, -2}, {2, -2},
+    {-1, -1}, {-2, -2}, {-1, -2}, {0, -2}, {0, -1}, {0, 0}, {1, -1}, {0, 0}, {0, -1}, {0, -2}, {1, -2}, {2, -2},
 };
 
 } // namespace
@@ -88,10 +87,14 @@ bool LODObject::isInnerEdge(int quadrant, int edge)
     const bool top = quadrant / 2 == 0;
     const bool left = quadrant % 2 == 0;
     switch (edge) {
-    case 0: return !top;
-    case 1: return left;
-    case 2: return top;
-    default: return !left;
+    case 0:
+        return !top;
+    case 1:
+        return left;
+    case 2:
+        return top;
+    default:
+        return !left;
     }
 }
 
@@ -107,8 +110,9 @@ void LODObject::buildSharedResources()
         // The pictures are read as 9 × 9 whatever their width; one with fewer
         // pixels than a patch has vertices counts as missing rather than being
         // read past its end.
-        if (loaded && (!picture.pixels || bytesPerPixel < 1 ||
-                       static_cast<long long>(picture.width) * picture.height < patchVertices))
+        if (loaded &&
+            (!picture.pixels || bytesPerPixel < 1 ||
+             static_cast<long long>(picture.width) * picture.height < patchVertices))
             loaded = false;
         if (!loaded)
             qWarning("Could not open texture file %s", path);

@@ -29,7 +29,7 @@ class QDomElement;
 
 // Where a point of body space lies on the surface grid.
 struct SurfaceCell {
-    Vector3i cell;         // grid cell (i, j, k) on the surface of the face cube
+    Vector3i cell; // grid cell (i, j, k) on the surface of the face cube
     std::int32_t face = 0; // cube face 0 … 5
     double altitude = 0.0; // metres above the body's reference surface
 };

@@ -224,15 +224,13 @@ void NyPlanet::readConfig(const QDomElement& element)
 
     // 3. Orbit and spin. A default is drawn only for a missing key, in this
     // order, so the same file always gives the same defaults.
-    orbitRadius = element.hasAttribute(QStringLiteral("ORBIT"))
-                      ? XmlFile::number(element, "ORBIT", 0.0)
-                      : (random15() % 200 + 100) * 1e9;
+    orbitRadius = element.hasAttribute(QStringLiteral("ORBIT")) ? XmlFile::number(element, "ORBIT", 0.0)
+                                                                : (random15() % 200 + 100) * 1e9;
     yearDuration = element.hasAttribute(QStringLiteral("YEAR_DURATION"))
-                       ? XmlFile::number(element, "YEAR_DURATION", 0.0)
-                       : random15() % 1000 + 100;
-    dayDuration = element.hasAttribute(QStringLiteral("DAY_DURATION"))
-                      ? XmlFile::number(element, "DAY_DURATION", 0.0)
-                      : random15() % 20 + 10;
+        ? XmlFile::number(element, "YEAR_DURATION", 0.0)
+        : random15() % 1000 + 100;
+    dayDuration = element.hasAttribute(QStringLiteral("DAY_DURATION")) ? XmlFile::number(element, "DAY_DURATION", 0.0)
+                                                                       : random15() % 20 + 10;
 
     // 4. Detail textures.
     loadFineTextures(XmlFile::text(element, "FINETEX1"), XmlFile::text(element, "FINETEX2"),
@@ -242,8 +240,7 @@ void NyPlanet::readConfig(const QDomElement& element)
     centerName = XmlFile::text(element, "CENTER", "none");
 
     // 6. Children in document order.
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("WATER")) {
             readWater(child);

@@ -89,11 +89,9 @@ public:
     void readConfig(const QDomElement& element) override;
     // Slots 6 … 10: the cube-sphere surface queries.
     SurfaceCell positionToCell(double x, double y, double z) override;
-    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
-                            double height) override;
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face, double height) override;
     Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) override;
-    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
-                      double baseHeight) override;
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight) override;
     RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) override;
     // The one colour a sun-kind body's surface is drawn in, whatever the
     // vertex colours say. A star answers with its light's colour; a plain

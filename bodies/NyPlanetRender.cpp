@@ -119,9 +119,9 @@ void NyPlanet::update(C3DCamera* observer)
         return;
     const Vector3d p = observerInBody(observer);
     const Vector3i cell = positionToCell(p.x, p.y, p.z).cell;
-    const std::int64_t moved = std::llabs(static_cast<std::int64_t>(cell.x) - observerCell.x)
-        + std::llabs(static_cast<std::int64_t>(cell.y) - observerCell.y)
-        + std::llabs(static_cast<std::int64_t>(cell.z) - observerCell.z);
+    const std::int64_t moved = std::llabs(static_cast<std::int64_t>(cell.x) - observerCell.x) +
+        std::llabs(static_cast<std::int64_t>(cell.y) - observerCell.y) +
+        std::llabs(static_cast<std::int64_t>(cell.z) - observerCell.z);
     observerCell = cell;
     const int crossed = log2Floor(moved);
 
@@ -156,8 +156,8 @@ void NyPlanet::update(C3DCamera* observer)
             double f = hours - period * std::trunc(hours / period);
             if (f < 0.0)
                 f += period;
-            cloudLayer->orientation
-                = CDoubleQuaternion::fromAxisAngle(Vector3d(0.0, 1.0, 0.0), 6.2831853071796 * f / D);
+            cloudLayer->orientation =
+                CDoubleQuaternion::fromAxisAngle(Vector3d(0.0, 1.0, 0.0), 6.2831853071796 * f / D);
         } else {
             cloudLayer->orientation = CDoubleQuaternion();
         }

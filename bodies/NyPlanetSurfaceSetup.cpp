@@ -80,8 +80,8 @@ static bool loadCachedCubeImage(CImage& image, const char* path, int t)
         return false;
     if (image.width == t && image.height == t && image.format == GL_RGB)
         return true;
-    qWarning("%s: cached cube picture is %d x %d, expected %d x %d; computed again", path, image.width,
-             image.height, t, t);
+    qWarning("%s: cached cube picture is %d x %d, expected %d x %d; computed again", path, image.width, image.height, t,
+             t);
     image.release();
     image.clear();
     return false;
@@ -110,8 +110,8 @@ void NyPlanet::buildSurface(const std::string& heightImagePath, bool complete, i
         heightfieldLevel = logN + logF - log2Floor(textureSize);
     } else {
         CImage image;
-        bool loaded = !heightImagePath.empty() && image.load(heightImagePath, false) && image.pixels
-            && image.width > 0 && image.height > 0;
+        bool loaded = !heightImagePath.empty() && image.load(heightImagePath, false) && image.pixels &&
+            image.width > 0 && image.height > 0;
         // One sample per side gives no relief to interpolate, only a level of
         // detail arithmetic that runs below zero.
         if (loaded && (image.width < 2 || image.height < 2)) {

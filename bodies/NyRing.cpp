@@ -241,8 +241,8 @@ double NyRing::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::i
 
 RGBA NyRing::cellColour(double, std::int32_t i, std::int32_t j, std::int32_t)
 {
-    if (!ringImage || !ringImage->pixels || ringImage->width <= 0 || ringImage->height <= 0
-        || imageChannels(ringImage->format) == 0)
+    if (!ringImage || !ringImage->pixels || ringImage->width <= 0 || ringImage->height <= 0 ||
+        imageChannels(ringImage->format) == 0)
         return {1.0f, 1.0f, 1.0f, 1.0f};
     const int W = ringImage->width;
     const int H = ringImage->height;
@@ -310,9 +310,9 @@ void NyRing::update(C3DCamera* observer)
         return;
     const Vector3d p = observerInRing(observer);
     const RingShape::Place where = shape.locate(p.x, p.y, p.z);
-    const std::int64_t moved = std::llabs(std::int64_t(where.cell.x) - observerCell.x)
-        + std::llabs(std::int64_t(where.cell.y) - observerCell.y)
-        + std::llabs(std::int64_t(where.cell.z) - observerCell.z);
+    const std::int64_t moved = std::llabs(std::int64_t(where.cell.x) - observerCell.x) +
+        std::llabs(std::int64_t(where.cell.y) - observerCell.y) +
+        std::llabs(std::int64_t(where.cell.z) - observerCell.z);
     observerCell = where.cell;
 
     // An observer that crossed more cells since the last frame than a patch of

@@ -65,11 +65,9 @@ public:
     // Slots 6 … 10. Cells: i along the angle, j along the radius, k = 0; the
     // face number is the segment.
     SurfaceCell positionToCell(double x, double y, double z) override;
-    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
-                            double height) override;
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face, double height) override;
     Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) override;
-    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
-                      double baseHeight) override;
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight) override;
     RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) override;
 
     // Slots 2 … 4.
@@ -85,13 +83,12 @@ public:
         Vector3i cell;
         std::int32_t level = 0;
     };
-    SegmentTarget segmentTarget(std::int32_t s, std::int32_t segment, const Vector3i& cell,
-                                std::int32_t level) const;
+    SegmentTarget segmentTarget(std::int32_t s, std::int32_t segment, const Vector3i& cell, std::int32_t level) const;
 
     // Reads the required numbers of a RING element. False, after a warning
     // naming the ring, when one is missing or not a number or RMAX ≤ RMIN.
-    static bool readRequired(const QDomElement& element, const std::string& ringName, double& inner,
-                             double& outer, double& height);
+    static bool readRequired(const QDomElement& element, const std::string& ringName, double& inner, double& outer,
+                             double& height);
 
 private:
     RingShape shape;

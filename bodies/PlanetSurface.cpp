@@ -20,7 +20,10 @@ constexpr double kInversePi = 0.31830988618378997;
 // here on the relief must not push a point across sea level.
 constexpr std::int32_t kNearLevel = LODObject::nearLevel;
 
-double smoothstep(double t) { return t * t * (3.0 - 2.0 * t); }
+double smoothstep(double t)
+{
+    return t * t * (3.0 - 2.0 * t);
+}
 
 int wrapIndex(long long n, int size)
 {
@@ -38,8 +41,7 @@ void longitudeLatitude(double i, double j, double k, double& longitude, double& 
 
 bool contains(const TerrainArea& area, double longitude, double latitude)
 {
-    return area.west() <= longitude && longitude <= area.east() && area.south() <= latitude &&
-           latitude <= area.north();
+    return area.west() <= longitude && longitude <= area.east() && area.south() <= latitude && latitude <= area.north();
 }
 
 } // namespace
@@ -156,7 +158,7 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
             return static_cast<double>(samples[static_cast<std::size_t>(wrapIndex(r, Hh)) * W + wrapIndex(c, W)]);
         };
         return (1 - su) * (1 - sv) * S(u0, v0) + su * (1 - sv) * S(u0 + 1, v0) + (1 - su) * sv * S(u0, v0 + 1) +
-               su * sv * S(u0 + 1, v0 + 1);
+            su * sv * S(u0 + 1, v0 + 1);
     }
 
     // Procedural relief: every level adds noise of half the amplitude of the
@@ -222,7 +224,8 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
         const double w = std::max(longitude - dx, area->west()), e = std::min(longitude + dx, area->east());
         const double s = std::max(latitude - dy, area->south()), n = std::min(latitude + dy, area->north());
         const double gx = (areaHeight(*area, e, latitude) - areaHeight(*area, w, latitude)) / ((e - w) * perDegreeEast);
-        const double gy = (areaHeight(*area, longitude, n) - areaHeight(*area, longitude, s)) / ((n - s) * perDegreeNorth);
+        const double gy =
+            (areaHeight(*area, longitude, n) - areaHeight(*area, longitude, s)) / ((n - s) * perDegreeNorth);
         return std::sqrt(gx * gx + gy * gy);
     }
     const int W = heightfieldWidth;
@@ -249,8 +252,9 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, doubl
     // 2 600 m at the latitude of the Alps (as the smoothed relief has them),
     // down to sea level in the polar regions.
     const double a = std::fabs(latitude);
-    const double snowLine = a < 30.0 ? 5500.0 : a < 46.0 ? 5500.0 - (a - 30.0) * (2900.0 / 16.0)
-                                                          : std::max(0.0, 2600.0 - (a - 46.0) * (2600.0 / 26.0));
+    const double snowLine = a < 30.0 ? 5500.0
+        : a < 46.0                   ? 5500.0 - (a - 30.0) * (2900.0 / 16.0)
+                                     : std::max(0.0, 2600.0 - (a - 46.0) * (2600.0 / 26.0));
     // Bare rock begins some 500 m below it, where nothing grows any more.
     const double rockLine = snowLine - 500.0;
     if (height <= rockLine - 300.0)
@@ -291,8 +295,8 @@ RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::in
         longitudeLatitude(di, dj, dk, longitude, latitude);
         for (const std::unique_ptr<TerrainArea>& area : areas) {
             if (!area || !area->picture || !area->picture->pixels || area->picture->width <= 0 ||
-                area->picture->height <= 0 || !(area->east() > area->west()) ||
-                !(area->north() > area->south()) || !contains(*area, longitude, latitude))
+                area->picture->height <= 0 || !(area->east() > area->west()) || !(area->north() > area->south()) ||
+                !contains(*area, longitude, latitude))
                 continue;
             const CImage& picture = *area->picture;
             double column = (longitude - area->west()) * (picture.width - 1) / (area->east() - area->west());
@@ -314,8 +318,7 @@ RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::in
     }
     if (!sampled && colourImage && colourImage->pixels && colourImage->width > 0 && colourImage->height > 0) {
         const double column = (std::atan2(di, dk) + kPi) * colourImage->width * kInverseTwoPi;
-        const double row =
-            (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * colourImage->height;
+        const double row = (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * colourImage->height;
         colour = samplePicture(*colourImage, column, row);
         sampled = colourImage;
     }

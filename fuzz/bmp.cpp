@@ -13,9 +13,12 @@
 #include <cstdint>
 
 namespace {
-void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
+void silence(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
-long long claimedPixels(const uint8_t* data, size_t size) {
+long long claimedPixels(const uint8_t* data, size_t size)
+{
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -26,7 +29,8 @@ long long claimedPixels(const uint8_t* data, size_t size) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const bool quiet = (qInstallMessageHandler(silence), true);
     (void)quiet;
 

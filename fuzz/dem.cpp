@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static const bool once = [] {
         // Keep every input fast: a header may ask for any grid size, and the
         // warnings about bad headers would drown the fuzzer's own output.
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (area.isUTM)
             area.cornersToDegrees();
         const double west = area.west(), east = area.east(), south = area.south(), north = area.north();
-        volatile double height = area.heightAt((west + east) / 2, (south + north) / 2) +
-                                 area.heightAt(west, south) + area.heightAt(east + 1.0, north + 1.0);
+        volatile double height = area.heightAt((west + east) / 2, (south + north) / 2) + area.heightAt(west, south) +
+            area.heightAt(east + 1.0, north + 1.0);
         (void)height;
     }
     return 0;

@@ -13,21 +13,27 @@
 #include <jpeglib.h>
 
 namespace {
-void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
+void silence(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 struct QuietErrors {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
 };
 
-[[noreturn]] void bail(j_common_ptr cinfo) {
+[[noreturn]] void bail(j_common_ptr cinfo)
+{
     std::longjmp(reinterpret_cast<QuietErrors*>(cinfo->err)->jump, 1);
 }
 
-void discard(j_common_ptr) {}
+void discard(j_common_ptr)
+{
+}
 
 // The picture size from the header, or 0 when the header cannot be read.
-unsigned long long claimedPixels(const uint8_t* data, size_t size) {
+unsigned long long claimedPixels(const uint8_t* data, size_t size)
+{
     jpeg_decompress_struct cinfo;
     QuietErrors errors;
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -46,7 +52,8 @@ unsigned long long claimedPixels(const uint8_t* data, size_t size) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const bool quiet = (qInstallMessageHandler(silence), true);
     (void)quiet;
 

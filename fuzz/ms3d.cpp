@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     ModelData model;
     if (readMs3d(std::span<const std::uint8_t>(data, size), model) != Ms3dStatus::Ok) {
         if (!model.vertices.empty() || !model.triangles.empty() || !model.meshes.empty() || !model.materials.empty())
@@ -14,11 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const ModelTriangle& t : model.triangles)
         for (int i : t.vertexIndices)
-            if (i < 0 || static_cast<std::size_t>(i) >= model.vertices.size()) std::abort();
+            if (i < 0 || static_cast<std::size_t>(i) >= model.vertices.size())
+                std::abort();
     for (const ModelMesh& mesh : model.meshes) {
-        if (mesh.materialIndex < -1 || mesh.materialIndex >= static_cast<int>(model.materials.size())) std::abort();
+        if (mesh.materialIndex < -1 || mesh.materialIndex >= static_cast<int>(model.materials.size()))
+            std::abort();
         for (int i : mesh.triangleIndices)
-            if (i < 0 || static_cast<std::size_t>(i) >= model.triangles.size()) std::abort();
+            if (i < 0 || static_cast<std::size_t>(i) >= model.triangles.size())
+                std::abort();
     }
     return 0;
 }

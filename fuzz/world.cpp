@@ -22,7 +22,9 @@
 
 namespace {
 
-void silence(QtMsgType, const QMessageLogContext&, const QString&) {}
+void silence(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 struct World {
     std::unique_ptr<QGuiApplication> app;

@@ -8,9 +8,11 @@
 
 namespace {
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file)
+        return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(file) : -1;
     ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
@@ -24,12 +26,14 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 } // namespace
 
-bool MilkshapeModel::load(const std::string& dir, const std::string& fileName) {
+bool MilkshapeModel::load(const std::string& dir, const std::string& fileName)
+{
     directory = dir;
     setData(ModelData{});
     const std::string path = dir + fileName;
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(findDataFile(path), bytes)) return false;
+    if (!readWholeFile(findDataFile(path), bytes))
+        return false;
 
     ModelData data;
     const Ms3dStatus status = readMs3d(bytes, data);

@@ -13,39 +13,49 @@ Model::TextureLoader Model::textureLoader = &loadTextureFile;
 
 Model::~Model() = default;
 
-void Model::setData(ModelData&& data) {
+void Model::setData(ModelData&& data)
+{
     meshes = std::move(data.meshes);
     materials = std::move(data.materials);
     triangles = std::move(data.triangles);
     vertices = std::move(data.vertices);
 }
 
-std::string Model::texturePath(const std::string& directory, const std::string& textureFile) {
+std::string Model::texturePath(const std::string& directory, const std::string& textureFile)
+{
     const std::size_t slash = textureFile.rfind('\\');
     return directory + (slash == std::string::npos ? textureFile : textureFile.substr(slash + 1));
 }
 
-int Model::passOfTexture(const std::string& textureFile) {
-    if (textureFile.find("envmap") != std::string::npos) return 1;
-    if (textureFile.find("glass") != std::string::npos) return 2;
+int Model::passOfTexture(const std::string& textureFile)
+{
+    if (textureFile.find("envmap") != std::string::npos)
+        return 1;
+    if (textureFile.find("glass") != std::string::npos)
+        return 2;
     return 0;
 }
 
-int Model::passOfMesh(const ModelMesh& mesh) const {
-    if (mesh.materialIndex < 0 || mesh.materialIndex >= materialCount()) return 0;
+int Model::passOfMesh(const ModelMesh& mesh) const
+{
+    if (mesh.materialIndex < 0 || mesh.materialIndex >= materialCount())
+        return 0;
     const ModelMaterial& material = materials[mesh.materialIndex];
     return material.texture ? passOfTexture(material.textureFile) : 0;
 }
 
-void Model::reloadTextures() {
+void Model::reloadTextures()
+{
     for (ModelMaterial& material : materials)
         material.texture =
             material.textureFile.empty() ? 0 : textureLoader(texturePath(directory, material.textureFile));
 }
 
-double Model::extent() const {
+double Model::extent() const
+{
     // Without geometry there is nothing to measure; 2.0 keeps the scale finite.
-    if (meshes.empty() || vertices.empty()) return 2.0;
+    if (meshes.empty() || vertices.empty())
+        return 2.0;
     double low[3] = {1e30, 1e30, 1e30}, high[3] = {-1e30, -1e30, -1e30};
     for (const ModelVertex& v : vertices)
         for (int axis = 0; axis < 3; ++axis) {
@@ -55,7 +65,8 @@ double Model::extent() const {
     return std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
 }
 
-void Model::setSize(double size) {
+void Model::setSize(double size)
+{
     const double e = extent();
     const double s = size / e;
     boundingRadius = size / 2.0;
@@ -66,10 +77,11 @@ void Model::setSize(double size) {
     qWarning("Model has size %s", formatDistance(e).c_str());
 }
 
-void Model::draw(C3DCamera* camera) {
+void Model::draw(C3DCamera* camera)
+{
     glDisable(GL_COLOR_MATERIAL);
     glPushAttrib(GL_ENABLE_BIT);
-    glEnable(GL_NORMALIZE);   // the scale matrix stretches the normals too
+    glEnable(GL_NORMALIZE); // the scale matrix stretches the normals too
     glPushAttrib(GL_ENABLE_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -80,7 +92,8 @@ void Model::draw(C3DCamera* camera) {
     glColor3f(1.0f, 1.0f, 1.0f);
 
     glMatrixMode(GL_MODELVIEW);
-    if (camera) glLoadMatrixd(modelviewFor(*this, *camera).data());
+    if (camera)
+        glLoadMatrixd(modelviewFor(*this, *camera).data());
     glMultMatrixd(scaleMatrix.data());
 
     drawPass(0);
@@ -102,7 +115,8 @@ void Model::draw(C3DCamera* camera) {
     glEnable(GL_COLOR_MATERIAL);
 }
 
-void Model::drawPass(int pass) {
+void Model::drawPass(int pass)
+{
     if (passLists[pass]) {
         glCallList(passLists[pass]);
         return;
@@ -110,9 +124,11 @@ void Model::drawPass(int pass) {
     compilePass(pass);
 }
 
-void Model::compilePass(int pass) {
+void Model::compilePass(int pass)
+{
     const GLuint list = glGenLists(1);
-    if (!list) return;
+    if (!list)
+        return;
     passLists[pass] = list;
     glNewList(list, GL_COMPILE);
     const GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
@@ -127,7 +143,8 @@ void Model::compilePass(int pass) {
             glMaterialfv(GL_FRONT, GL_EMISSION, material.emissive.data());
             glMaterialf(GL_FRONT, GL_SHININESS, material.shininess);
             if (material.texture) {
-                if (passOfTexture(material.textureFile) != pass) continue;
+                if (passOfTexture(material.textureFile) != pass)
+                    continue;
                 textured = true;
                 glBindTexture(GL_TEXTURE_2D, material.texture);
                 glEnable(GL_TEXTURE_2D);
@@ -140,7 +157,8 @@ void Model::compilePass(int pass) {
             }
         }
         if (!textured) {
-            if (pass != 0) continue;
+            if (pass != 0)
+                continue;
             glDisable(GL_TEXTURE_2D);
         }
         glBegin(GL_TRIANGLES);
@@ -148,7 +166,8 @@ void Model::compilePass(int pass) {
             const ModelTriangle& t = triangles[index];
             for (int corner = 0; corner < 3; ++corner) {
                 glNormal3fv(t.vertexNormals[corner].data());
-                if (pass != 1) glTexCoord2f(t.s[corner], t.t[corner]);
+                if (pass != 1)
+                    glTexCoord2f(t.s[corner], t.t[corner]);
                 glVertex3fv(vertices[t.vertexIndices[corner]].location.data());
             }
         }
@@ -156,7 +175,9 @@ void Model::compilePass(int pass) {
     }
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
-    if (texturing) glEnable(GL_TEXTURE_2D);
-    else glDisable(GL_TEXTURE_2D);
+    if (texturing)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
     glEndList();
 }

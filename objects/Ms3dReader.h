@@ -10,7 +10,7 @@
 
 // One group of the file: the triangles drawn with one material.
 struct ModelMesh {
-    int materialIndex = -1;              // -1: no material
+    int materialIndex = -1; // -1: no material
     std::vector<int> triangleIndices;
 };
 
@@ -20,14 +20,14 @@ struct ModelMaterial {
     std::array<float, 4> specular{};
     std::array<float, 4> emissive{};
     float shininess = 0.0f;
-    unsigned texture = 0;                // OpenGL texture name, 0 for none (filled by the model)
-    std::string textureFile;             // as written in the file, may hold backslashes
+    unsigned texture = 0; // OpenGL texture name, 0 for none (filled by the model)
+    std::string textureFile; // as written in the file, may hold backslashes
 };
 
 struct ModelTriangle {
     std::array<std::array<float, 3>, 3> vertexNormals{};
     std::array<float, 3> s{};
-    std::array<float, 3> t{};            // already flipped to OpenGL's bottom-up convention
+    std::array<float, 3> t{}; // already flipped to OpenGL's bottom-up convention
     std::array<int, 3> vertexIndices{};
 };
 
@@ -45,10 +45,10 @@ struct ModelData {
 
 enum class Ms3dStatus {
     Ok,
-    BadIdentifier,   // not a MilkShape file
-    BadVersion,      // a MilkShape file of a version we do not read
-    Truncated,       // a count or record runs past the end of the buffer
-    BadIndex,        // a triangle, group or material refers to something that is not there
+    BadIdentifier, // not a MilkShape file
+    BadVersion, // a MilkShape file of a version we do not read
+    Truncated, // a count or record runs past the end of the buffer
+    BadIndex, // a triangle, group or material refers to something that is not there
 };
 
 // Parses the model sections of an ms3d file (vertices, triangles, groups,

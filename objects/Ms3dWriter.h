@@ -11,9 +11,9 @@
 
 struct Ms3dWriteOptions {
     int version = 4;
-    std::vector<std::string> groupNames;     // missing names become "group<N>"
-    std::vector<std::string> materialNames;  // missing names become "material<N>"
-    bool animationBlock = true;              // fps, time, frame count, no joints
+    std::vector<std::string> groupNames; // missing names become "group<N>"
+    std::vector<std::string> materialNames; // missing names become "material<N>"
+    bool animationBlock = true; // fps, time, frame count, no joints
 };
 
 // Triangle t values are expected bottom-up (as readMs3d returns them) and are

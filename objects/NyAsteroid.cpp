@@ -27,8 +27,7 @@ NyAsteroid::NyAsteroid()
     blocksSpace = true;
 }
 
-void NyAsteroid::configure(float w, float h, const std::string& textureName, float d, float minH,
-                           float maxH)
+void NyAsteroid::configure(float w, float h, const std::string& textureName, float d, float minH, float maxH)
 {
     NyStaticObject::configure(w, h, textureName, d, minH, maxH);
     boundingRadius = w / 2.0f;

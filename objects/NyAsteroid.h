@@ -17,7 +17,7 @@ public:
     // One corner of a triangle as it goes to OpenGL.
     struct Corner {
         std::array<float, 2> texCoord;
-        std::array<float, 3> normal;   // the unit-sphere direction
+        std::array<float, 3> normal; // the unit-sphere direction
         std::array<float, 3> position; // scaled to the kind's size
     };
     using Direction = std::array<float, 3>;
@@ -27,15 +27,23 @@ public:
     static constexpr float kA = 0.525731f;
     static constexpr float kB = 0.850651f;
     static constexpr std::array<Direction, 12> icosahedronVertices{{
-        {-kA, 0.0f, kB}, {kA, 0.0f, kB}, {-kA, 0.0f, -kB}, {kA, 0.0f, -kB},
-        {0.0f, kB, kA}, {0.0f, kB, -kA}, {0.0f, -kB, kA}, {0.0f, -kB, -kA},
-        {kB, kA, 0.0f}, {-kB, kA, 0.0f}, {kB, -kA, 0.0f}, {-kB, -kA, 0.0f},
+        {-kA, 0.0f, kB},
+        {kA, 0.0f, kB},
+        {-kA, 0.0f, -kB},
+        {kA, 0.0f, -kB},
+        {0.0f, kB, kA},
+        {0.0f, kB, -kA},
+        {0.0f, -kB, kA},
+        {0.0f, -kB, -kA},
+        {kB, kA, 0.0f},
+        {-kB, kA, 0.0f},
+        {kB, -kA, 0.0f},
+        {-kB, -kA, 0.0f},
     }};
     static constexpr std::array<std::array<int, 3>, 20> icosahedronFaces{{
-        {0, 4, 1}, {0, 9, 4}, {9, 5, 4}, {4, 5, 8}, {4, 8, 1},
-        {8, 10, 1}, {8, 3, 10}, {5, 3, 8}, {5, 2, 3}, {2, 7, 3},
-        {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6}, {0, 1, 6},
-        {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5}, {7, 2, 11},
+        {0, 4, 1}, {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
+        {5, 3, 8}, {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
+        {0, 1, 6}, {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11},
     }};
     static constexpr int detailLevels = 4;
 
@@ -47,8 +55,8 @@ public:
 
     // Slot 5: the common configuration, then the bounding radius becomes half
     // the width (the rock's real horizontal extent) and that is reported.
-    void configure(float width, float height, const std::string& textureName, float density,
-                   float minAltitude, float maxAltitude) override;
+    void configure(float width, float height, const std::string& textureName, float density, float minAltitude,
+                   float maxAltitude) override;
     // Slot 6: draws one rock at the depth its grid distance asks for and
     // returns that depth's triangle count (20 × 4^depth). The first call at a
     // depth only compiles its list.
@@ -61,8 +69,7 @@ public:
 
     // Appends the corners of the triangles that n subdivisions of (p, q, r)
     // make, three per triangle, each midpoint pushed out to the unit sphere.
-    void subdivide(const Direction& p, const Direction& q, const Direction& r, int n,
-                   std::vector<Corner>& out) const;
+    void subdivide(const Direction& p, const Direction& q, const Direction& r, int n, std::vector<Corner>& out) const;
     // The whole rock at a depth: every icosahedron face subdivided, in order.
     std::vector<Corner> triangles(int depth) const;
     // Texture coordinate of a unit direction: u around the vertical axis,

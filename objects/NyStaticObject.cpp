@@ -64,8 +64,7 @@ NyStaticObject::Levels NyStaticObject::sizeLevels(float width, float height)
     return {bits, std::min(bits - 1 + 3, 10)};
 }
 
-void NyStaticObject::configure(float w, float h, const std::string& textureName, float d, float minH,
-                               float maxH)
+void NyStaticObject::configure(float w, float h, const std::string& textureName, float d, float minH, float maxH)
 {
     width = w;
     height = h;
@@ -100,8 +99,8 @@ bool NyStaticObject::readConfig(const QDomElement& element)
     for (int i = 0; i < 5; ++i) {
         const QString key = QString::fromLatin1(required[i]);
         if (!element.hasAttribute(key)) {
-            qWarning("%s %s has no %s and is left out", element.tagName().toLatin1().constData(),
-                     name.c_str(), required[i]);
+            qWarning("%s %s has no %s and is left out", element.tagName().toLatin1().constData(), name.c_str(),
+                     required[i]);
             return false;
         }
         values[i] = leadingNumber(element.attribute(key));

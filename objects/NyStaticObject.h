@@ -52,8 +52,8 @@ public:
     // Slot 5. Stores the sizes and windows, derives minLevel, maxLevel and the
     // bounding radius, and loads the picture with its background colour keyed
     // out (an empty or unreadable name leaves the kind untextured).
-    virtual void configure(float width, float height, const std::string& textureName, float density,
-                           float minAltitude, float maxAltitude);
+    virtual void configure(float width, float height, const std::string& textureName, float density, float minAltitude,
+                           float maxAltitude);
     // Slot 6. Draws one instance standing at the modelview origin, upright
     // along +y, and returns the number of primitives it drew. The grid distance
     // (L1 cells between instance and observer) picks the level of detail.

@@ -98,8 +98,7 @@ float plantSuitability(float red, float green, float blue)
     return 0.0f;
 }
 
-double ringAlpha(const CImage& image, const Vector3i& cell, std::int32_t faceResolution,
-                 std::int32_t heightfieldSize)
+double ringAlpha(const CImage& image, const Vector3i& cell, std::int32_t faceResolution, std::int32_t heightfieldSize)
 {
     const int e = static_cast<int>(image.bitsPerPixel / 8);
     if (!image.pixels || image.width <= 0 || image.height <= 0 || e <= 0)
@@ -117,8 +116,8 @@ double ringAlpha(const CImage& image, const Vector3i& cell, std::int32_t faceRes
         const std::size_t index = (std::size_t(wrap(row, H)) * W + wrap(col, W)) * e + (e - 1);
         return double(image.pixels[index]);
     };
-    return (1.0 - sx) * (1.0 - sy) * alpha(xi, yi) + sx * (1.0 - sy) * alpha(xi + 1, yi)
-        + (1.0 - sx) * sy * alpha(xi, yi + 1) + sx * sy * alpha(xi + 1, yi + 1);
+    return (1.0 - sx) * (1.0 - sy) * alpha(xi, yi) + sx * (1.0 - sy) * alpha(xi + 1, yi) +
+        (1.0 - sx) * sy * alpha(xi, yi + 1) + sx * sy * alpha(xi + 1, yi + 1);
 }
 
 NyStaticObject* chooseKind(const PatchInput& patch, float slope, bool settlement)
@@ -148,8 +147,8 @@ PatchOccupancy placeObjects(const PatchInput& patch)
     const float t = stretchFactor(patch);
     std::srand(patchSeed(patch.maxHeight, t));
 
-    const bool settlement = !patch.ring && patch.settlementSpacing >= 1
-        && onSettlementGrid(halfFaceUnits(patch.cells[kCentre], patch.faceResolution), patch.settlementSpacing);
+    const bool settlement = !patch.ring && patch.settlementSpacing >= 1 &&
+        onSettlementGrid(halfFaceUnits(patch.cells[kCentre], patch.faceResolution), patch.settlementSpacing);
     const float slope = static_cast<float>((patch.maxHeight - patch.minHeight) / patch.boundingRadius);
     NyStaticObject* const kind = chooseKind(patch, slope, settlement);
 

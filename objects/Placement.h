@@ -53,9 +53,9 @@ struct PatchInput {
     double minHeight = 0.0;
     double maxHeight = 0.0;
     double boundingRadius = 0.0;
-    const double* heights = nullptr;  // 81
-    const float* colours = nullptr;   // 81 × RGBA
-    const Vector3i* cells = nullptr;  // 81
+    const double* heights = nullptr; // 81
+    const float* colours = nullptr; // 81 × RGBA
+    const Vector3i* cells = nullptr; // 81
     // Which quadrant of the parent the child covers, 0 … 3.
     int quadrant = 0;
     // The parent's occupancy; null arrays mean a parent without any (a root).
@@ -98,8 +98,7 @@ bool onSettlementGrid(const Vector3d& c, std::int32_t spacing);
 // 1 where green dominates, 0.25 on greenish brown, else 0.
 float plantSuitability(float red, float green, float blue);
 // The ring picture's alpha (0 … 255) under a cell, smoothly interpolated.
-double ringAlpha(const CImage& image, const Vector3i& cell, std::int32_t faceResolution,
-                 std::int32_t heightfieldSize);
+double ringAlpha(const CImage& image, const Vector3i& cell, std::int32_t faceResolution, std::int32_t heightfieldSize);
 // The first kind whose size, height window and (for houses) terrain fit, or null.
 NyStaticObject* chooseKind(const PatchInput& patch, float slope, bool settlement);
 

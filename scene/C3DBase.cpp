@@ -5,11 +5,17 @@
 
 C3DBase::~C3DBase() = default;
 
-void C3DBase::handleInput(QEvent*) {}
+void C3DBase::handleInput(QEvent*)
+{
+}
 
-void C3DBase::update(C3DCamera*) {}
+void C3DBase::update(C3DCamera*)
+{
+}
 
-void C3DBase::draw(C3DCamera*) {}
+void C3DBase::draw(C3DCamera*)
+{
+}
 
 double C3DBase::distanceTo(C3DBase* other)
 {

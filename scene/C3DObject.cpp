@@ -55,20 +55,48 @@ void C3DObject::handleInput(QEvent* event)
 
     // One step per press, auto-repeat included: there is no continuous thrust.
     switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Space: speed = 0.0; break;
-    case Qt::Key_Plus: move(Zoom, 0.99); break;
-    case Qt::Key_Minus: move(Zoom, 1.0101010101010102); break; // 1 / 0.99
-    case Qt::Key_1: acceleration = 0.1; break;
-    case Qt::Key_2: acceleration = 1.0; break;
-    case Qt::Key_3: acceleration = 10.0; break;
-    case Qt::Key_4: acceleration = 100.0; break;
-    case Qt::Key_5: acceleration = 1000.0; break;
-    case Qt::Key_6: acceleration = 10000.0; break;
-    case Qt::Key_7: acceleration = 100000.0; break;
-    case Qt::Key_8: acceleration = 1000000.0; break;
-    case Qt::Key_9: acceleration = 10000000.0; break;
-    case Qt::Key_0: acceleration = 300000000.0; break; // the speed of light
-    case Qt::Key_Up: speed += acceleration; break;
+    case Qt::Key_Space:
+        speed = 0.0;
+        break;
+    case Qt::Key_Plus:
+        move(Zoom, 0.99);
+        break;
+    case Qt::Key_Minus:
+        move(Zoom, 1.0101010101010102);
+        break; // 1 / 0.99
+    case Qt::Key_1:
+        acceleration = 0.1;
+        break;
+    case Qt::Key_2:
+        acceleration = 1.0;
+        break;
+    case Qt::Key_3:
+        acceleration = 10.0;
+        break;
+    case Qt::Key_4:
+        acceleration = 100.0;
+        break;
+    case Qt::Key_5:
+        acceleration = 1000.0;
+        break;
+    case Qt::Key_6:
+        acceleration = 10000.0;
+        break;
+    case Qt::Key_7:
+        acceleration = 100000.0;
+        break;
+    case Qt::Key_8:
+        acceleration = 1000000.0;
+        break;
+    case Qt::Key_9:
+        acceleration = 10000000.0;
+        break;
+    case Qt::Key_0:
+        acceleration = 300000000.0;
+        break; // the speed of light
+    case Qt::Key_Up:
+        speed += acceleration;
+        break;
     case Qt::Key_Down:
         // Braking halves a forward speed; from standstill or reversing it backs up.
         if (speed > 0.0)

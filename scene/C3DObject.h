@@ -17,10 +17,10 @@ public:
     // Steering modes for move().
     enum MoveMode {
         Translate = 1, // position += viewing direction · amount (metres)
-        Yaw = 2,       // turn about the own y axis (radians)
-        Pitch = 3,     // turn about the own x axis (radians)
-        Zoom = 4,      // position *= amount: towards or away from the parent's origin
-        Roll = 5,      // turn about the viewing axis (radians)
+        Yaw = 2, // turn about the own y axis (radians)
+        Pitch = 3, // turn about the own x axis (radians)
+        Zoom = 4, // position *= amount: towards or away from the parent's origin
+        Roll = 5, // turn about the viewing axis (radians)
     };
 
     // Moves or turns the object in its own frame; unknown modes change nothing.

@@ -42,8 +42,5 @@ Matrix4d CDoubleQuaternion::toMatrix() const
     const Vector3d ax = axisX();
     const Vector3d ay = axisY();
     const Vector3d az = axisZ();
-    return Matrix4d({ax.x, ax.y, ax.z, 0.0,
-                     ay.x, ay.y, ay.z, 0.0,
-                     az.x, az.y, az.z, 0.0,
-                     0.0, 0.0, 0.0, 1.0});
+    return Matrix4d({ax.x, ax.y, ax.z, 0.0, ay.x, ay.y, ay.z, 0.0, az.x, az.y, az.z, 0.0, 0.0, 0.0, 0.0, 1.0});
 }

@@ -15,7 +15,13 @@ public:
     double w = 1.0;
 
     constexpr CDoubleQuaternion() = default;
-    constexpr CDoubleQuaternion(double x_, double y_, double z_, double w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr CDoubleQuaternion(double x_, double y_, double z_, double w_)
+        : x(x_)
+        , y(y_)
+        , z(z_)
+        , w(w_)
+    {
+    }
 
     static constexpr CDoubleQuaternion identity() { return {}; }
 
@@ -28,7 +34,8 @@ public:
 
     constexpr CDoubleQuaternion conjugate() const { return {-x, -y, -z, w}; }
     // Divides by multiplying each component with 1/s.
-    constexpr CDoubleQuaternion operator/(double s) const {
+    constexpr CDoubleQuaternion operator/(double s) const
+    {
         const double k = 1.0 / s;
         return {x * k, y * k, z * k, w * k};
     }
@@ -44,22 +51,23 @@ public:
     constexpr bool operator==(const CDoubleQuaternion&) const = default;
 
     // The images of the own frame's axes in the parent's frame.
-    constexpr Vector3d axisX() const {
+    constexpr Vector3d axisX() const
+    {
         return {1.0 - 2.0 * (y * y + z * z), 2.0 * (x * y + w * z), 2.0 * (x * z - w * y)};
     }
-    constexpr Vector3d axisY() const {
+    constexpr Vector3d axisY() const
+    {
         return {2.0 * (x * y - w * z), 1.0 - 2.0 * (x * x + z * z), 2.0 * (y * z + w * x)};
     }
-    constexpr Vector3d axisZ() const {
+    constexpr Vector3d axisZ() const
+    {
         return {2.0 * (x * z + w * y), 2.0 * (y * z - w * x), 1.0 - 2.0 * (x * x + y * y)};
     }
     // The viewing direction (own −z) in the parent's frame.
     constexpr Vector3d backward() const { return -axisZ(); }
 
     // R(q)·v: a vector of the own frame in the parent's axes.
-    constexpr Vector3d rotate(const Vector3d& v) const {
-        return axisX() * v.x + axisY() * v.y + axisZ() * v.z;
-    }
+    constexpr Vector3d rotate(const Vector3d& v) const { return axisX() * v.x + axisY() * v.y + axisZ() * v.z; }
 
     // R(q) as a matrix with zero translation; columns are axisX, axisY, axisZ.
     Matrix4d toMatrix() const;
@@ -70,7 +78,19 @@ inline CDoubleQuaternion multiply(const CDoubleQuaternion& p, const CDoubleQuate
 {
     return CDoubleQuaternion::multiply(p, q);
 }
-inline Vector3d axisX(const CDoubleQuaternion& q) { return q.axisX(); }
-inline Vector3d axisY(const CDoubleQuaternion& q) { return q.axisY(); }
-inline Vector3d axisZ(const CDoubleQuaternion& q) { return q.axisZ(); }
-inline Vector3d backward(const CDoubleQuaternion& q) { return q.backward(); }
+inline Vector3d axisX(const CDoubleQuaternion& q)
+{
+    return q.axisX();
+}
+inline Vector3d axisY(const CDoubleQuaternion& q)
+{
+    return q.axisY();
+}
+inline Vector3d axisZ(const CDoubleQuaternion& q)
+{
+    return q.axisZ();
+}
+inline Vector3d backward(const CDoubleQuaternion& q)
+{
+    return q.backward();
+}

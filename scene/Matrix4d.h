@@ -17,7 +17,10 @@ public:
     // The identity.
     constexpr Matrix4d() = default;
     // From 16 values in column-major order.
-    explicit constexpr Matrix4d(const std::array<double, 16>& values) : m(values) {}
+    explicit constexpr Matrix4d(const std::array<double, 16>& values)
+        : m(values)
+    {
+    }
 
     static constexpr Matrix4d identity() { return Matrix4d(); }
 
@@ -29,15 +32,15 @@ public:
     constexpr bool operator==(const Matrix4d&) const = default;
 
     // m * (p, 1), dropping the fourth component.
-    constexpr Vector3d transformPoint(const Vector3d& p) const {
-        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-                m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+    constexpr Vector3d transformPoint(const Vector3d& p) const
+    {
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
     }
     // The rotation part alone applied to a direction.
-    constexpr Vector3d transformVector(const Vector3d& v) const {
-        return {m[0] * v.x + m[4] * v.y + m[8] * v.z,
-                m[1] * v.x + m[5] * v.y + m[9] * v.z,
+    constexpr Vector3d transformVector(const Vector3d& v) const
+    {
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
                 m[2] * v.x + m[6] * v.y + m[10] * v.z};
     }
 
@@ -51,7 +54,12 @@ public:
     Matrix4d transposedRotation() const;
 
     constexpr Vector3d translation() const { return {m[12], m[13], m[14]}; }
-    constexpr void setTranslation(const Vector3d& t) { m[12] = t.x; m[13] = t.y; m[14] = t.z; }
+    constexpr void setTranslation(const Vector3d& t)
+    {
+        m[12] = t.x;
+        m[13] = t.y;
+        m[14] = t.z;
+    }
     // Multiplies the nine rotation elements by f (uniform scale about the origin
     // of the local frame, applied before the translation).
     void scaleRotation(double f);

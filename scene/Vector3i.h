@@ -8,7 +8,12 @@ struct Vector3i {
     std::int32_t z = 0;
 
     constexpr Vector3i() = default;
-    constexpr Vector3i(std::int32_t x_, std::int32_t y_, std::int32_t z_) : x(x_), y(y_), z(z_) {}
+    constexpr Vector3i(std::int32_t x_, std::int32_t y_, std::int32_t z_)
+        : x(x_)
+        , y(y_)
+        , z(z_)
+    {
+    }
 
     constexpr Vector3i operator+(const Vector3i& b) const { return {x + b.x, y + b.y, z + b.z}; }
     constexpr Vector3i operator-(const Vector3i& b) const { return {x - b.x, y - b.y, z - b.z}; }

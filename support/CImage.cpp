@@ -31,7 +31,8 @@ struct ReadingFile {
     ~ReadingFile() { readingFile = nullptr; }
 };
 
-void pictureWarning(const char* text) {
+void pictureWarning(const char* text)
+{
     if (readingFile)
         qWarning("%s: %s", readingFile, text);
     else
@@ -45,11 +46,12 @@ constexpr long long kMaxPictureSide = 16384;
 constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 
 // Null when a picture of this size may be read, else the warning to give.
-std::string checkDeclaredSize(const char* kind, long long w, long long h) {
+std::string checkDeclaredSize(const char* kind, long long w, long long h)
+{
     if (w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels)
         return {};
     return std::string(kind) + " declares " + std::to_string(w) + " x " + std::to_string(h) +
-           " pixels, more than this engine reads (16384 on a side, 64 megapixels)";
+        " pixels, more than this engine reads (16384 on a side, 64 megapixels)";
 }
 
 // A cursor over bytes in memory. Every read either delivers all requested bytes or nothing,
@@ -59,7 +61,8 @@ struct ByteReader {
     std::size_t size;
     std::size_t pos = 0;
 
-    bool read(unsigned char* out, std::size_t n) {
+    bool read(unsigned char* out, std::size_t n)
+    {
         if (size - pos < n)
             return false;
         std::memcpy(out, data + pos, n);
@@ -71,7 +74,8 @@ struct ByteReader {
 
 // Reads a whole file. False when it cannot be opened; a read error just ends the data early
 // (the parsers then report the truncation they see).
-bool readWholeFile(const char* path, std::vector<unsigned char>& out) {
+bool readWholeFile(const char* path, std::vector<unsigned char>& out)
+{
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return false;
@@ -84,7 +88,8 @@ bool readWholeFile(const char* path, std::vector<unsigned char>& out) {
     return true;
 }
 
-bool endsWith(const char* path, std::size_t length, const char* ext) {
+bool endsWith(const char* path, std::size_t length, const char* ext)
+{
     return length >= 3 && std::strcmp(path + length - 3, ext) == 0;
 }
 
@@ -93,7 +98,8 @@ bool endsWith(const char* path, std::size_t length, const char* ext) {
 const unsigned char tgaUncompressedHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const unsigned char tgaRleHeader[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-inline void storeTgaPixel(unsigned char* dst, const unsigned char* bgra, int bytes) {
+inline void storeTgaPixel(unsigned char* dst, const unsigned char* bgra, int bytes)
+{
     dst[0] = bgra[2];
     dst[1] = bgra[1];
     dst[2] = bgra[0];
@@ -104,7 +110,8 @@ inline void storeTgaPixel(unsigned char* dst, const unsigned char* bgra, int byt
 // Decodes run-length packets until `total` pixels are stored. With a null `dst` it only walks
 // the packets, which is how a file too short for its claimed size finds its error message
 // without first allocating the size it claims. Returns the warning text, or null on success.
-const char* decodeTgaRle(ByteReader& in, unsigned char* dst, std::size_t total, int bytes) {
+const char* decodeTgaRle(ByteReader& in, unsigned char* dst, std::size_t total, int bytes)
+{
     std::size_t stored = 0;
     unsigned char pixel[4];
     while (stored < total) {
@@ -149,7 +156,8 @@ struct JpegErrorManager {
     long endedAtRow = -1;
 };
 
-void jpegOutputMessage(j_common_ptr cinfo) {
+void jpegOutputMessage(j_common_ptr cinfo)
+{
     char buffer[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, buffer);
     pictureWarning(buffer);
@@ -157,7 +165,8 @@ void jpegOutputMessage(j_common_ptr cinfo) {
 
 // libjpeg pads a file that ends early with grey and calls it a warning; the
 // picture would then be used as if whole. Remember where the data ended.
-void jpegEmitMessage(j_common_ptr cinfo, int level) {
+void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
     auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     if (level >= 0)
         return; // trace messages
@@ -168,12 +177,14 @@ void jpegEmitMessage(j_common_ptr cinfo, int level) {
     ++manager->pub.num_warnings;
 }
 
-[[noreturn]] void jpegErrorExit(j_common_ptr cinfo) {
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
+{
     (*cinfo->err->output_message)(cinfo);
     std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
-void installJpegErrorManager(JpegErrorManager& manager, j_common_ptr cinfo) {
+void installJpegErrorManager(JpegErrorManager& manager, j_common_ptr cinfo)
+{
     cinfo->err = jpeg_std_error(&manager.pub);
     manager.pub.error_exit = jpegErrorExit;
     manager.pub.output_message = jpegOutputMessage;
@@ -183,17 +194,20 @@ void installJpegErrorManager(JpegErrorManager& manager, j_common_ptr cinfo) {
 // ---- OpenGL ------------------------------------------------------------------------------
 
 // GL_INTENSITY is only an internal format; the pixel data for it is one luminance byte.
-GLenum pixelDataFormat(GLenum format) {
+GLenum pixelDataFormat(GLenum format)
+{
     return format == GL_INTENSITY ? GL_LUMINANCE : format;
 }
 
-double smoothstep(double u) {
+double smoothstep(double u)
+{
     return u * u * (3.0 - 2.0 * u);
 }
 
 } // namespace
 
-int imageChannels(GLenum format) {
+int imageChannels(GLenum format)
+{
     switch (format) {
     case GL_ALPHA:
     case GL_LUMINANCE:
@@ -210,11 +224,13 @@ int imageChannels(GLenum format) {
     }
 }
 
-void CImage::clear() {
+void CImage::clear()
+{
     *this = CImage{};
 }
 
-unsigned char* CImage::allocate(int w, int h, GLenum fmt) {
+unsigned char* CImage::allocate(int w, int h, GLenum fmt)
+{
     width = w;
     height = h;
     format = fmt;
@@ -227,7 +243,8 @@ unsigned char* CImage::allocate(int w, int h, GLenum fmt) {
     return pixels;
 }
 
-void CImage::release() {
+void CImage::release()
+{
     delete[] pixels;
     pixels = nullptr;
     if (textureId != 0) {
@@ -238,7 +255,8 @@ void CImage::release() {
 
 // ---- Choosing the reader -------------------------------------------------------------------
 
-bool CImage::load(const char* path, bool colourKey) {
+bool CImage::load(const char* path, bool colourKey)
+{
     if (!path)
         return false;
     // A name the world gives may live in the user's or the installed data folder.
@@ -284,7 +302,8 @@ bool CImage::load(const char* path, bool colourKey) {
     return false;
 }
 
-std::string checkBmpHeader(const unsigned char* data, std::size_t size) {
+std::string checkBmpHeader(const unsigned char* data, std::size_t size)
+{
     // Only files that say they are BMP are measured; anything else is left to
     // Qt's format detection.
     if (size < 2 || data[0] != 'B' || data[1] != 'M')
@@ -320,14 +339,15 @@ std::string checkBmpHeader(const unsigned char* data, std::size_t size) {
         const unsigned long long needed = offset + rowBytes * (unsigned long long)h;
         if (needed > size)
             return "BMP file cut short: " + std::to_string(size) + " of " + std::to_string(needed) + " bytes (" +
-                   std::to_string(needed - size) + " missing)";
+                std::to_string(needed - size) + " missing)";
     }
     return {};
 }
 
 // ---- BMP (and whatever else Qt recognises in a .bmp file) ---------------------------------
 
-bool CImage::loadBMP(const unsigned char* data, std::size_t size, bool colourKey, bool glass) {
+bool CImage::loadBMP(const unsigned char* data, std::size_t size, bool colourKey, bool glass)
+{
     if (const std::string problem = checkBmpHeader(data, size); !problem.empty()) {
         pictureWarning(problem.c_str());
         return false;
@@ -345,7 +365,8 @@ bool CImage::loadBMP(const unsigned char* data, std::size_t size, bool colourKey
     return takeQtImage(image, colourKey, glass);
 }
 
-bool CImage::takeQtImage(const QImage& image, bool colourKey, bool glass) {
+bool CImage::takeQtImage(const QImage& image, bool colourKey, bool glass)
+{
     // OpenGL wants R,G,B,A bytes with the bottom row first.
     const QImage gl = image.convertToFormat(QImage::Format_RGBA8888).mirrored();
     if (gl.isNull() || gl.width() <= 0 || gl.height() <= 0 || !allocate(gl.width(), gl.height(), GL_RGBA)) {
@@ -379,7 +400,8 @@ bool CImage::takeQtImage(const QImage& image, bool colourKey, bool glass) {
 
 // ---- TGA -----------------------------------------------------------------------------------
 
-bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
+bool CImage::loadTGA(const unsigned char* data, std::size_t size)
+{
     ByteReader in{data, size};
 
     unsigned char header[12];
@@ -421,8 +443,7 @@ bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
     // rest of the file could hold it at all (a run packet of 1 + bytes bytes gives at most 128
     // pixels); if it cannot, reading must fail anyway, and it fails with the same message
     // without the allocation.
-    const bool fits = rle ? total <= (in.remaining() / std::size_t(1 + bytes)) * 128
-                          : total * bytes <= in.remaining();
+    const bool fits = rle ? total <= (in.remaining() / std::size_t(1 + bytes)) * 128 : total * bytes <= in.remaining();
     if (!fits) {
         const char* error = rle ? decodeTgaRle(in, nullptr, total, bytes) : "Could not read image data";
         if (error) {
@@ -462,7 +483,8 @@ bool CImage::loadTGA(const unsigned char* data, std::size_t size) {
 
 // ---- JPEG ----------------------------------------------------------------------------------
 
-bool CImage::loadJPEG(const unsigned char* data, std::size_t size) {
+bool CImage::loadJPEG(const unsigned char* data, std::size_t size)
+{
     // Nothing with a destructor may live in this frame: a libjpeg error longjmps back here.
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -497,8 +519,8 @@ bool CImage::loadJPEG(const unsigned char* data, std::size_t size) {
         return false;
     }
     const std::size_t rowBytes = std::size_t(w) * 3;
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                JDIMENSION(rowBytes), 1);
+    JSAMPARRAY row =
+        (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, JDIMENSION(rowBytes), 1);
 
     while (cinfo.output_scanline < cinfo.output_height) {
         if (jpeg_read_scanlines(&cinfo, row, 1) != 1) {
@@ -525,7 +547,8 @@ bool CImage::loadJPEG(const unsigned char* data, std::size_t size) {
     return true;
 }
 
-bool CImage::writeJPEG(const char* path, int quality) const {
+bool CImage::writeJPEG(const char* path, int quality) const
+{
     if (!path)
         return false;
     // The writer takes three bytes per pixel; anything else would be read wrongly or past
@@ -583,7 +606,8 @@ bool CImage::writeJPEG(const char* path, int quality) const {
 
 // ---- Fractal relief ------------------------------------------------------------------------
 
-void CImage::makeFractal(int w, int h, GLenum fmt) {
+void CImage::makeFractal(int w, int h, GLenum fmt)
+{
     if (!allocate(w, h, fmt))
         return;
     const int bytes = int(bitsPerPixel / 8);
@@ -604,15 +628,15 @@ void CImage::makeFractal(int w, int h, GLenum fmt) {
     while (half > 0) {
         for (int u = 0; u < w; u += step)
             for (int v = 0; v < h; v += step) {
-                at(u + half, v + half) = (at(u, v) + at(u + step, v) + at(u, v + step) + at(u + step, v + step)) / 4
-                                         + std::rand() % (amplitude + 1) - amplitude / 2;
+                at(u + half, v + half) = (at(u, v) + at(u + step, v) + at(u, v + step) + at(u + step, v + step)) / 4 +
+                    std::rand() % (amplitude + 1) - amplitude / 2;
             }
         for (int u = 0; u < w; u += step)
             for (int v = 0; v < h; v += step) {
-                at(u + half, v) += (at(u + half, v - half) + at(u + step, v) + at(u, v) + at(u + half, v + half)) / 4
-                                   + std::rand() % (amplitude + 1) - amplitude / 2;
-                at(u, v + half) += (at(u, v + step) + at(u - half, v + half) + at(u, v) + at(u + half, v + half)) / 4
-                                   + std::rand() % (amplitude + 1) - amplitude / 2;
+                at(u + half, v) += (at(u + half, v - half) + at(u + step, v) + at(u, v) + at(u + half, v + half)) / 4 +
+                    std::rand() % (amplitude + 1) - amplitude / 2;
+                at(u, v + half) += (at(u, v + step) + at(u - half, v + half) + at(u, v) + at(u + half, v + half)) / 4 +
+                    std::rand() % (amplitude + 1) - amplitude / 2;
             }
         // Coarse features keep the full amplitude; only the finest passes get quieter.
         if (half < 16)
@@ -641,7 +665,8 @@ void CImage::makeFractal(int w, int h, GLenum fmt) {
 
 // ---- Mipmaps and upload --------------------------------------------------------------------
 
-std::vector<MipLevel> fadingMipmapLevels(GLenum format, int width, int height, const unsigned char* pixels) {
+std::vector<MipLevel> fadingMipmapLevels(GLenum format, int width, int height, const unsigned char* pixels)
+{
     std::vector<MipLevel> levels;
     const int channels = imageChannels(format);
     if (channels == 0 || width <= 0 || height <= 0 || !pixels)
@@ -693,7 +718,8 @@ std::vector<MipLevel> fadingMipmapLevels(GLenum format, int width, int height, c
     return levels;
 }
 
-void buildFadingMipmaps(GLenum format, int width, int height, const unsigned char* pixels, int kind) {
+void buildFadingMipmaps(GLenum format, int width, int height, const unsigned char* pixels, int kind)
+{
     if (!pixels || width <= 0 || height <= 0)
         return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -715,7 +741,8 @@ void buildFadingMipmaps(GLenum format, int width, int height, const unsigned cha
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()));
 }
 
-void CImage::upload(int mode) {
+void CImage::upload(int mode)
+{
     if (!pixels || width <= 0 || height <= 0)
         return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -753,7 +780,8 @@ void CImage::upload(int mode) {
     }
 }
 
-void destroyImage(CImage*& image) {
+void destroyImage(CImage*& image)
+{
     if (!image)
         return;
     image->release();

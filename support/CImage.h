@@ -20,12 +20,12 @@ class QImage;
 
 struct CImage {
     unsigned char* pixels = nullptr; // bottom row first, channels in the order of `format`
-    uint32_t bitsPerPixel = 0;       // 8, 16, 24 or 32
+    uint32_t bitsPerPixel = 0; // 8, 16, 24 or 32
     int32_t width = 0;
     int32_t height = 0;
-    GLuint textureId = 0;            // 0 when there is no texture
-    GLenum format = 0;               // GL_ALPHA, GL_LUMINANCE, GL_INTENSITY, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA
-    bool keepPixels = false;         // upload() leaves `pixels` in memory when set
+    GLuint textureId = 0; // 0 when there is no texture
+    GLenum format = 0; // GL_ALPHA, GL_LUMINANCE, GL_INTENSITY, GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA
+    bool keepPixels = false; // upload() leaves `pixels` in memory when set
 
     // Sets every field to zero without freeing anything (a fresh record).
     void clear();
@@ -93,8 +93,7 @@ struct MipLevel {
 // is a wrapped 4x4 filter of the previous one, mixed with 255 by smoothstep(level / n). Level 0
 // is the given picture itself and is not part of the result. Empty for an unknown format or
 // an empty picture.
-std::vector<MipLevel> fadingMipmapLevels(GLenum format, int width, int height,
-                                         const unsigned char* pixels);
+std::vector<MipLevel> fadingMipmapLevels(GLenum format, int width, int height, const unsigned char* pixels);
 
 // Fills every level of the currently bound GL_TEXTURE_2D: kind 1 through gluBuild2DMipmaps,
 // kind 2 with fadingMipmapLevels() (level 0 is `pixels`).

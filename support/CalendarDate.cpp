@@ -27,9 +27,8 @@ double toJulian(const CalendarDate& date)
     const int b = gregorian ? yy / 400 - yy / 100 : -2;
 
     // floor, not truncation, keeps years before 0 on the same day count.
-    return std::floor(365.25 * yy) + std::floor(30.6001 * (mm + 1)) + d
-         + date.hour / 24.0 + date.minute / 1440.0 + date.second / 86400.0
-         + b + 1720996.5;
+    return std::floor(365.25 * yy) + std::floor(30.6001 * (mm + 1)) + d + date.hour / 24.0 + date.minute / 1440.0 +
+        date.second / 86400.0 + b + 1720996.5;
 }
 
 CalendarDate fromJulian(double jd)
@@ -102,8 +101,8 @@ CalendarDate readDate(const QDomElement& element, const CalendarDate& now)
         int* value;
     };
     const Field fields[] = {
-        {"YEAR", &date.year},   {"MONTH", &date.month},   {"DAY", &date.day},
-        {"HOUR", &date.hour},   {"MINUTE", &date.minute},
+        {"YEAR", &date.year}, {"MONTH", &date.month},   {"DAY", &date.day},
+        {"HOUR", &date.hour}, {"MINUTE", &date.minute},
     };
     for (const Field& field : fields) {
         const QString name = QString::fromLatin1(field.name);
@@ -138,9 +137,8 @@ std::string formatDate(const CalendarDate& date)
     const int weekday = static_cast<int>(((dayNumber % 7) + 7) % 7);
 
     char text[96];
-    std::snprintf(text, sizeof text, "%s %04d/%02d/%02d %02d:%02d:%02d", weekdayNames[weekday],
-                  date.year, date.month, date.day, date.hour, date.minute,
-                  static_cast<int>(date.second));
+    std::snprintf(text, sizeof text, "%s %04d/%02d/%02d %02d:%02d:%02d", weekdayNames[weekday], date.year, date.month,
+                  date.day, date.hour, date.minute, static_cast<int>(date.second));
     return text;
 }
 

@@ -8,11 +8,11 @@
 
 struct CalendarDate {
     int year = 0;
-    int month = 1;      // 1 … 12
-    int day = 1;        // 1 … 31
-    int hour = 0;       // 0 … 23
-    int minute = 0;     // 0 … 59
-    double second = 0;  // 0 ≤ second < 60, with fraction
+    int month = 1; // 1 … 12
+    int day = 1; // 1 … 31
+    int hour = 0; // 0 … 23
+    int minute = 0; // 0 … 59
+    double second = 0; // 0 ≤ second < 60, with fraction
 
     bool operator==(const CalendarDate&) const = default;
 };

@@ -9,40 +9,45 @@ namespace {
 
 const QString dataPrefix = QStringLiteral("Data/");
 
-QString& installedOverride() {
+QString& installedOverride()
+{
     static QString folder;
     return folder;
 }
 
-QString userDataFolder() {
+QString userDataFolder()
+{
     // GenericDataLocation is $XDG_DATA_HOME, or ~/.local/share without it.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velmora");
 }
 
-bool isDataName(const QString& name) {
+bool isDataName(const QString& name)
+{
     return name.startsWith(dataPrefix);
 }
 
 } // namespace
 
-void setInstalledDataFolder(const QString& folder) {
+void setInstalledDataFolder(const QString& folder)
+{
     installedOverride() = folder;
 }
 
-QString installedDataFolder() {
+QString installedDataFolder()
+{
     if (!installedOverride().isEmpty())
         return installedOverride();
     // The command line is checked before the application object exists; the
     // kernel knows the program's place then too.
-    const QString program = QCoreApplication::instance()
-                                ? QCoreApplication::applicationDirPath()
-                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                         : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (program.isEmpty())
         return {};
     return QDir::cleanPath(program + QStringLiteral("/../share/velmora"));
 }
 
-QStringList dataSearchFolders() {
+QStringList dataSearchFolders()
+{
     QStringList folders{QStringLiteral("Data"), userDataFolder()};
     const QString installed = installedDataFolder();
     if (!installed.isEmpty())
@@ -50,7 +55,8 @@ QStringList dataSearchFolders() {
     return folders;
 }
 
-QString findDataFile(const QString& name) {
+QString findDataFile(const QString& name)
+{
     if (!isDataName(name))
         return name;
     const QString rest = name.mid(dataPrefix.size());
@@ -63,16 +69,19 @@ QString findDataFile(const QString& name) {
     return name;
 }
 
-std::string findDataFile(const std::string& name) {
+std::string findDataFile(const std::string& name)
+{
     return findDataFile(QString::fromStdString(name)).toStdString();
 }
 
-QString writableDataFile(const QString& name) {
+QString writableDataFile(const QString& name)
+{
     if (!isDataName(name) || QFileInfo(QStringLiteral("Data")).isDir())
         return name;
     return userDataFolder() + QLatin1Char('/') + name.mid(dataPrefix.size());
 }
 
-std::string writableDataFile(const std::string& name) {
+std::string writableDataFile(const std::string& name)
+{
     return writableDataFile(QString::fromStdString(name)).toStdString();
 }

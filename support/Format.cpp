@@ -9,7 +9,8 @@ constexpr double perAstronomicalUnit = 6.684587122268445e-12;
 constexpr double perLightYear = 1.0563664635456286e-16;
 } // namespace
 
-std::string formatDistance(double v) {
+std::string formatDistance(double v)
+{
     const double m = std::fabs(v);
     char text[80];
     // No centimetre step: below a kilometre everything down to 1 cm reads in metres.

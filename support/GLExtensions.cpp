@@ -18,14 +18,15 @@ bool multitexture = false;
 
 namespace {
 // Keeps the current pointer when the lookup finds nothing.
-template <typename Fn>
-void fetch(QOpenGLContext* context, const char* name, Fn& target) {
+template <typename Fn> void fetch(QOpenGLContext* context, const char* name, Fn& target)
+{
     if (QFunctionPointer found = context->getProcAddress(name))
         target = reinterpret_cast<Fn>(found);
 }
 } // namespace
 
-std::vector<std::string> splitExtensionString(const char* extensions) {
+std::vector<std::string> splitExtensionString(const char* extensions)
+{
     std::vector<std::string> names;
     if (!extensions)
         return names;
@@ -44,11 +45,13 @@ std::vector<std::string> splitExtensionString(const char* extensions) {
     return names;
 }
 
-bool hasExtension(const std::vector<std::string>& names, const std::string& name) {
+bool hasExtension(const std::vector<std::string>& names, const std::string& name)
+{
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool loadMultitexture() {
+bool loadMultitexture()
+{
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context)
         return false;

@@ -24,8 +24,8 @@ extern MultiTexCoord2fFn multiTexCoord2f;
 extern MultiTexCoord3fFn multiTexCoord3f;
 extern MultiTexCoord4fFn multiTexCoord4f;
 
-extern GLint maxTextureUnits;  // GL_MAX_TEXTURE_UNITS_ARB, 0 until loaded
-extern bool multitexture;      // whether GL_ARB_multitexture was found
+extern GLint maxTextureUnits; // GL_MAX_TEXTURE_UNITS_ARB, 0 until loaded
+extern bool multitexture; // whether GL_ARB_multitexture was found
 } // namespace glx
 
 // Looks for GL_ARB_multitexture in the current context and fetches its entry points.

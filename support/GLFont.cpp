@@ -7,8 +7,8 @@
 #include <climits>
 #include <string>
 
-GLFont::GlyphQuad GLFont::glyphQuad(int i, int columns, int glyphWidth, int glyphHeight,
-                                    int imageWidth, int imageHeight)
+GLFont::GlyphQuad GLFont::glyphQuad(int i, int columns, int glyphWidth, int glyphHeight, int imageWidth,
+                                    int imageHeight)
 {
     // Without a picture there is no cell to address; 0 keeps the coordinates finite.
     const float cw = imageWidth > 0 ? float(glyphWidth) / float(imageWidth) : 0.0f;
@@ -53,8 +53,8 @@ std::vector<unsigned> GLFont::glyphIndices(std::string_view text, int firstChar,
     return indices;
 }
 
-GLFont::Placement GLFont::placement(float x, float y, int screenWidth, int screenHeight,
-                                    float textSize, int glyphHeight)
+GLFont::Placement GLFont::placement(float x, float y, int screenWidth, int screenHeight, float textSize,
+                                    int glyphHeight)
 {
     const float toScreenX = float(screenWidth) / float(virtualWidth);
     const float toScreenY = float(screenHeight) / float(virtualHeight);
@@ -77,9 +77,7 @@ void GLFont::initialise(const QDomElement& element)
     // A second initialisation must not leak the first one's lists and texture.
     destroy();
 
-    const auto number = [&](const char* name) {
-        return element.attribute(QString::fromLatin1(name)).toInt();
-    };
+    const auto number = [&](const char* name) { return element.attribute(QString::fromLatin1(name)).toInt(); };
     const QString fileName = element.attribute(QStringLiteral("FILENAME"));
 
     int imageWidth = 0;
@@ -174,8 +172,7 @@ void GLFont::printText(float x, float y, std::string_view text)
     // Only bytes that name one of our own glyphs are called: anything else would
     // run whatever display list happens to sit next to the font's block.
     if (glyphBase != 0) {
-        const std::vector<unsigned> glyphs =
-            glyphIndices(text, firstChar, glyphCount(columns, rows));
+        const std::vector<unsigned> glyphs = glyphIndices(text, firstChar, glyphCount(columns, rows));
         if (!glyphs.empty()) {
             GLint previousBase = 0;
             glGetIntegerv(GL_LIST_BASE, &previousBase);

@@ -42,8 +42,7 @@ public:
     // Cell i of a picture of imageWidth × imageHeight pixels with `columns`
     // glyph cells per row, glyph 0 top left. A zero-size picture gives texture
     // coordinates 0 rather than dividing by zero.
-    static GlyphQuad glyphQuad(int i, int columns, int glyphWidth, int glyphHeight,
-                               int imageWidth, int imageHeight);
+    static GlyphQuad glyphQuad(int i, int columns, int glyphWidth, int glyphHeight, int imageWidth, int imageHeight);
 
     // Number of glyph cells, 0 for a grid without cells.
     static int glyphCount(int columns, int rows);
@@ -55,8 +54,7 @@ public:
 
     // Mapping of text at (x, y) of the virtual screen (from its top-left corner
     // to the left end of the baseline) into a viewport of screenWidth × screenHeight.
-    static Placement placement(float x, float y, int screenWidth, int screenHeight,
-                               float textSize, int glyphHeight);
+    static Placement placement(float x, float y, int screenWidth, int screenHeight, float textSize, int glyphHeight);
 
     // From the FONT element: FILENAME, NUMX, NUMY, CWIDTH, CHEIGHT, CSPACE.
     // A null element warns "Could not initialize GLFont!" and keeps the

@@ -2,7 +2,8 @@
 
 #include "support/CImage.h"
 
-GLuint loadTextureFile(const std::string& path) {
+GLuint loadTextureFile(const std::string& path)
+{
     CImage image;
     const bool glass = path.find("glass") != std::string::npos;
     if (!image.load(path, glass)) {

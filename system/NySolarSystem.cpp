@@ -69,7 +69,8 @@ void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameConte
     int leftOut = 0;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
-        const bool known = tag == QLatin1String("PLANET") || tag == QLatin1String("STAR") || tag == QLatin1String("RING");
+        const bool known =
+            tag == QLatin1String("PLANET") || tag == QLatin1String("STAR") || tag == QLatin1String("RING");
         if (!known) {
             // Lower-case names were reported above.
             if (tag == tag.toUpper())
@@ -287,9 +288,8 @@ void NySolarSystem::draw(C3DCamera* camera)
         return;
     const float s = static_cast<float>(nearest->lastDistance);
     auto* planet = dynamic_cast<NyPlanet*>(nearest);
-    const float r = planet ? static_cast<float>((planet->worldPosition() - camera->worldPosition()).length() -
-                                                planet->radius)
-                           : s;
+    const float r =
+        planet ? static_cast<float>((planet->worldPosition() - camera->worldPosition()).length() - planet->radius) : s;
 
     // Ties keep list order, so the nearest body is the first after sorting.
     std::stable_sort(children.begin(), children.end(), lessByDistance);
@@ -300,8 +300,7 @@ void NySolarSystem::draw(C3DCamera* camera)
     // through the ring plane; a moon passing in front) would then be painted
     // over: such bodies are drawn after the planet, depth-tested against it.
     const Vector3d eye = camera->worldPosition();
-    const double planetFront =
-        planet ? (planet->worldPosition() - eye).length() - planet->radius : 0.0;
+    const double planetFront = planet ? (planet->worldPosition() - eye).length() - planet->radius : 0.0;
     const auto mayBeInFront = [&](C3DBase* body) {
         return planet && (body->worldPosition() - eye).length() - body->boundingRadius < planetFront;
     };
@@ -324,7 +323,7 @@ void NySolarSystem::draw(C3DCamera* camera)
     }
     glFlush();
 
-    const bool close = s < 2000.0f || (planet && planet->hasWater && r < 2000.0f) ||
-                       (planet && planet->hasClouds && r < 12000.0f);
+    const bool close =
+        s < 2000.0f || (planet && planet->hasWater && r < 2000.0f) || (planet && planet->hasClouds && r < 12000.0f);
     drawNearPass(nearest, camera, close);
 }

@@ -38,7 +38,8 @@ Starfield::Starfield()
     }
 }
 
-Starfield::Starfield(const std::string& cataloguePath) : Starfield()
+Starfield::Starfield(const std::string& cataloguePath)
+    : Starfield()
 {
     QFile file(QString::fromStdString(cataloguePath));
     if (file.open(QIODevice::ReadOnly))
@@ -93,15 +94,18 @@ std::vector<Starfield::CatalogueStar> Starfield::parseCatalogue(const std::strin
         char* end = nullptr;
         CatalogueStar star;
         star.declination = std::strtod(p, &end);
-        if (end == p) continue;
+        if (end == p)
+            continue;
         p = end;
         star.rightAscension = std::strtod(p, &end);
-        if (end == p) continue;
+        if (end == p)
+            continue;
         p = end;
         star.magnitude = std::strtod(p, &end);
-        if (end == p) continue;
-        if (!std::isfinite(star.declination) || !std::isfinite(star.rightAscension) ||
-            !std::isfinite(star.magnitude) || std::fabs(star.declination) > 90.0)
+        if (end == p)
+            continue;
+        if (!std::isfinite(star.declination) || !std::isfinite(star.rightAscension) || !std::isfinite(star.magnitude) ||
+            std::fabs(star.declination) > 90.0)
             continue;
         const std::size_t open = line.find('"');
         const std::size_t close = open == std::string::npos ? open : line.find('"', open + 1);

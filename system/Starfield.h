@@ -38,11 +38,11 @@ public:
     explicit Starfield(const std::string& cataloguePath);
 
     struct CatalogueStar {
-        std::string name;          // the catalogue's designation, e.g. "58Alp Ori"
-        double declination = 0.0;  // degrees
-        double rightAscension = 0.0;  // hours
+        std::string name; // the catalogue's designation, e.g. "58Alp Ori"
+        double declination = 0.0; // degrees
+        double rightAscension = 0.0; // hours
         double magnitude = 0.0;
-        Vector3d direction;        // unit vector in the world frame
+        Vector3d direction; // unit vector in the world frame
     };
     // The catalogue's stars, brightest first; empty for the random field.
     std::vector<CatalogueStar> catalogue;
@@ -74,6 +74,6 @@ private:
     std::vector<float> catalogueVertices;
     std::vector<float> catalogueColours;
     std::vector<float> batchSizes;
-    std::vector<int> batchStarts;   // one more than batchSizes
-    float colourAlpha = -1.0f;      // the alpha catalogueColours were made for
+    std::vector<int> batchStarts; // one more than batchSizes
+    float colourAlpha = -1.0f; // the alpha catalogueColours were made for
 };

@@ -27,27 +27,32 @@ constexpr int kVoidReach = 8;
 constexpr double kHighestPlausible = 100000.0;
 
 // Little-endian fields of the header.
-std::int16_t int16At(const unsigned char* h, std::size_t offset) {
+std::int16_t int16At(const unsigned char* h, std::size_t offset)
+{
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(h[offset] | (h[offset + 1] << 8)));
 }
 
-std::uint32_t uint32At(const unsigned char* h, std::size_t offset) {
+std::uint32_t uint32At(const unsigned char* h, std::size_t offset)
+{
     return std::uint32_t(h[offset]) | (std::uint32_t(h[offset + 1]) << 8) | (std::uint32_t(h[offset + 2]) << 16) |
-           (std::uint32_t(h[offset + 3]) << 24);
+        (std::uint32_t(h[offset + 3]) << 24);
 }
 
-std::int32_t int32At(const unsigned char* h, std::size_t offset) {
+std::int32_t int32At(const unsigned char* h, std::size_t offset)
+{
     return static_cast<std::int32_t>(uint32At(h, offset));
 }
 
-float float32At(const unsigned char* h, std::size_t offset) {
+float float32At(const unsigned char* h, std::size_t offset)
+{
     const std::uint32_t bits = uint32At(h, offset);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 
-double float64At(const unsigned char* h, std::size_t offset) {
+double float64At(const unsigned char* h, std::size_t offset)
+{
     const std::uint64_t bits = std::uint64_t(uint32At(h, offset)) | (std::uint64_t(uint32At(h, offset + 4)) << 32);
     double value;
     std::memcpy(&value, &bits, sizeof value);
@@ -57,18 +62,26 @@ double float64At(const unsigned char* h, std::size_t offset) {
 // Datum codes of the header: EPSG datum codes, also as GDAL writes them (plus
 // 2000), and the small USGS codes of older files. NAD83, WGS84 and WGS72 sit on
 // GRS 80 (WGS 72's ellipsoid is within metres of it); the rest on Clarke 1866.
-bool grs80DatumCode(int code) {
+bool grs80DatumCode(int code)
+{
     switch (code) {
-    case 2: case 3: case 4:
-    case 6269: case 6322: case 6326:
-    case 8269: case 8322: case 8326:
+    case 2:
+    case 3:
+    case 4:
+    case 6269:
+    case 6322:
+    case 6326:
+    case 8269:
+    case 8322:
+    case 8326:
         return true;
     default:
         return false;
     }
 }
 
-bool containsAny(const std::string& text, std::initializer_list<const char*> parts) {
+bool containsAny(const std::string& text, std::initializer_list<const char*> parts)
+{
     for (const char* part : parts)
         if (text.find(part) != std::string::npos)
             return true;
@@ -76,7 +89,8 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> par
 }
 
 // The number after `name"` up to the next ']' of a WKT PARAMETER.
-bool wktParameter(const std::string& wkt, const char* name, double& value) {
+bool wktParameter(const std::string& wkt, const char* name, double& value)
+{
     const std::string key = std::string("PARAMETER[\"") + name + "\"";
     const std::size_t at = wkt.find(key);
     if (at == std::string::npos)
@@ -91,33 +105,34 @@ bool wktParameter(const std::string& wkt, const char* name, double& value) {
 
 struct PrjProjection {
     bool utm = false;
-    int zone = 0;   // negative: southern hemisphere
+    int zone = 0; // negative: southern hemisphere
     bool grs80 = false;
 };
 
 // The projection of a .prj beside a BT file (WKT, as GDAL writes it): a
 // geographic system, or a UTM zone on a datum. False for anything else.
-bool parsePrj(const std::string& wkt, PrjProjection& out) {
+bool parsePrj(const std::string& wkt, PrjProjection& out)
+{
     const bool projected = wkt.find("PROJCS[") != std::string::npos;
     if (!projected && wkt.find("GEOGCS[") == std::string::npos)
         return false;
-    out.grs80 = containsAny(wkt, {"1983", "NAD83", "1984", "WGS84", "WGS 84", "1972", "WGS72", "WGS 72", "GRS 1980",
-                                  "GRS80"}) &&
-                !containsAny(wkt, {"1927", "NAD27", "Clarke"});
+    out.grs80 =
+        containsAny(wkt,
+                    {"1983", "NAD83", "1984", "WGS84", "WGS 84", "1972", "WGS72", "WGS 72", "GRS 1980", "GRS80"}) &&
+        !containsAny(wkt, {"1927", "NAD27", "Clarke"});
     if (!projected) {
         out.utm = false;
         return true;
     }
     double centralMeridian = 0, scale = 0, falseEasting = 0, falseNorthing = 0, latitudeOfOrigin = 0;
-    if (wkt.find("Transverse_Mercator") == std::string::npos || !wktParameter(wkt, "central_meridian", centralMeridian) ||
-        !wktParameter(wkt, "scale_factor", scale) || !wktParameter(wkt, "false_easting", falseEasting) ||
-        !wktParameter(wkt, "false_northing", falseNorthing))
+    if (wkt.find("Transverse_Mercator") == std::string::npos ||
+        !wktParameter(wkt, "central_meridian", centralMeridian) || !wktParameter(wkt, "scale_factor", scale) ||
+        !wktParameter(wkt, "false_easting", falseEasting) || !wktParameter(wkt, "false_northing", falseNorthing))
         return false;
     wktParameter(wkt, "latitude_of_origin", latitudeOfOrigin);
     const double zone = (centralMeridian + 183.0) / 6.0;
     if (std::fabs(zone - std::round(zone)) > 1e-9 || zone < 1.0 || zone > 60.0 || std::fabs(scale - 0.9996) > 1e-9 ||
-        falseEasting != 500000.0 || latitudeOfOrigin != 0.0 ||
-        (falseNorthing != 0.0 && falseNorthing != 10000000.0))
+        falseEasting != 500000.0 || latitudeOfOrigin != 0.0 || (falseNorthing != 0.0 && falseNorthing != 10000000.0))
         return false;
     out.utm = true;
     out.zone = static_cast<int>(std::round(zone)) * (falseNorthing != 0.0 ? -1 : 1);
@@ -125,7 +140,8 @@ bool parsePrj(const std::string& wkt, PrjProjection& out) {
 }
 
 bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, const std::string& fileName,
-              const std::string* prj) {
+              const std::string* prj)
+{
     area.floatSamples = false;
     const char* file = fileName.c_str();
 
@@ -280,14 +296,16 @@ bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, co
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool readBTData(TerrainArea& area, const unsigned char* data, std::size_t size, const std::string& fileName,
-                const std::string* prj) {
+                const std::string* prj)
+{
     return readFrom(area, data, data ? size : 0, fileName, prj);
 }
 
-std::string btPrjPath(const std::string& path) {
+std::string btPrjPath(const std::string& path)
+{
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -295,7 +313,8 @@ std::string btPrjPath(const std::string& path) {
     return path.substr(0, dot) + ".prj";
 }
 
-bool readBT(TerrainArea& area, const std::string& path) {
+bool readBT(TerrainArea& area, const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

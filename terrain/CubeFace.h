@@ -9,8 +9,8 @@
 
 struct CubeFace {
     Vector3i centre; // centre cell of the face
-    Vector3i axis1;  // spans the whole face along the patch columns
-    Vector3i axis2;  // spans the whole face along the patch rows
+    Vector3i axis1; // spans the whole face along the patch columns
+    Vector3i axis2; // spans the whole face along the patch rows
 
     static constexpr int count = 6;
 
@@ -21,13 +21,20 @@ struct CubeFace {
         const std::int32_t F = faceResolution;
         const std::int32_t h = F / 2;
         switch (f) {
-        case 0: return {{0, 0, h}, {F, 0, 0}, {0, F, 0}};   // +z
-        case 1: return {{h, 0, 0}, {0, 0, -F}, {0, F, 0}};  // +x
-        case 2: return {{0, 0, -h}, {-F, 0, 0}, {0, F, 0}}; // −z
-        case 3: return {{-h, 0, 0}, {0, 0, F}, {0, F, 0}};  // −x
-        case 4: return {{0, h, 0}, {0, 0, F}, {F, 0, 0}};   // +y
-        case 5: return {{0, -h, 0}, {0, 0, -F}, {F, 0, 0}}; // −y
-        default: return {};
+        case 0:
+            return {{0, 0, h}, {F, 0, 0}, {0, F, 0}}; // +z
+        case 1:
+            return {{h, 0, 0}, {0, 0, -F}, {0, F, 0}}; // +x
+        case 2:
+            return {{0, 0, -h}, {-F, 0, 0}, {0, F, 0}}; // −z
+        case 3:
+            return {{-h, 0, 0}, {0, 0, F}, {0, F, 0}}; // −x
+        case 4:
+            return {{0, h, 0}, {0, 0, F}, {F, 0, 0}}; // +y
+        case 5:
+            return {{0, -h, 0}, {0, 0, -F}, {F, 0, 0}}; // −y
+        default:
+            return {};
         }
     }
 };

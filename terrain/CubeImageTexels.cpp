@@ -27,9 +27,8 @@ unsigned char toByte(float channel)
 
 } // namespace
 
-void computeCubeTexels(unsigned char* pixels, int t, int channels, const Vector3i& centre,
-                       const Vector3i& axis1, const Vector3i& axis2, const TexelColour& colourAt,
-                       int threads)
+void computeCubeTexels(unsigned char* pixels, int t, int channels, const Vector3i& centre, const Vector3i& axis1,
+                       const Vector3i& axis2, const TexelColour& colourAt, int threads)
 {
     if (!pixels || t <= 0 || channels <= 0)
         return;

@@ -20,6 +20,5 @@ using TexelColour = std::function<std::array<float, 4>(const Vector3i& cell)>;
 // centre + (c − t/2) × (axis1 / t) + (r − t/2) × (axis2 / t), each axis divided
 // component-wise with integer division. Channels are the colour × 255, truncated.
 // threads ≤ 0 uses every core.
-void computeCubeTexels(unsigned char* pixels, int t, int channels, const Vector3i& centre,
-                       const Vector3i& axis1, const Vector3i& axis2, const TexelColour& colourAt,
-                       int threads = 0);
+void computeCubeTexels(unsigned char* pixels, int t, int channels, const Vector3i& centre, const Vector3i& axis1,
+                       const Vector3i& axis2, const TexelColour& colourAt, int threads = 0);

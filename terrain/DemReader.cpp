@@ -43,13 +43,17 @@ constexpr double kFeet = 0.3048;
 // any byte, which is how the fixed-format header is meant to be read.
 class DemText {
 public:
-    explicit DemText(std::string_view text) : data(text) {}
+    explicit DemText(std::string_view text)
+        : data(text)
+    {
+    }
 
     void seek(std::size_t offset) { pos = offset < data.size() ? offset : data.size(); }
 
     // Like scanf's %d: blanks, an optional sign, at least one digit. Out-of-range
     // values saturate. False (nothing consumed) at the end or before a non-number.
-    bool readInt(long& value) {
+    bool readInt(long& value)
+    {
         skipBlanks();
         std::size_t p = pos;
         bool negative = false;
@@ -80,13 +84,13 @@ public:
     // A real in a fixed-width field: blanks, then up to the next blank or the
     // field width, Fortran's "D" exponent read as "E". Text that is no number
     // reads as 0. False only at the end of the data.
-    bool readReal(double& value, std::size_t width) {
+    bool readReal(double& value, std::size_t width)
+    {
         skipBlanks();
         if (pos >= data.size())
             return false;
         std::string token;
-        while (pos < data.size() && token.size() < width &&
-               !std::isspace(static_cast<unsigned char>(data[pos]))) {
+        while (pos < data.size() && token.size() < width && !std::isspace(static_cast<unsigned char>(data[pos]))) {
             char ch = data[pos++];
             if (ch == 'D' || ch == 'd')
                 ch = 'E';
@@ -97,7 +101,8 @@ public:
     }
 
     // At most `length` characters, stopping at the end of the line.
-    std::string readLine(std::size_t length) {
+    std::string readLine(std::size_t length)
+    {
         std::string text;
         while (pos < data.size() && text.size() < length && data[pos] != '\n')
             text.push_back(data[pos++]);
@@ -105,7 +110,8 @@ public:
     }
 
 private:
-    void skipBlanks() {
+    void skipBlanks()
+    {
         while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos])))
             ++pos;
     }
@@ -122,16 +128,21 @@ private:
 class ProfileScanner {
 public:
     explicit ProfileScanner(std::string_view text, std::size_t start)
-        : p(text.data() + std::min(start, text.size())), end(text.data() + text.size()) {}
+        : p(text.data() + std::min(start, text.size()))
+        , end(text.data() + text.size())
+    {
+    }
 
-    bool atEnd() {
+    bool atEnd()
+    {
         skipBlanks();
         return p == end;
     }
     std::size_t offset(std::string_view text) const { return static_cast<std::size_t>(p - text.data()); }
 
     // An integer that ends at a blank, a sign (the next field) or the end.
-    bool integer(long& value) {
+    bool integer(long& value)
+    {
         skipBlanks();
         const char* q = p;
         bool negative = false;
@@ -154,7 +165,8 @@ public:
 
     // A real: sign, digits with an optional point, an optional exponent with
     // the letter D or E. At most 48 characters.
-    bool real(double& value) {
+    bool real(double& value)
+    {
         skipBlanks();
         char buffer[48];
         std::size_t n = 0;
@@ -204,7 +216,7 @@ public:
                 if (!take(*q))
                     return false;
             }
-            if (!expDigit) {   // a letter that starts no exponent is not ours
+            if (!expDigit) { // a letter that starts no exponent is not ours
                 q = mark;
                 n = kept;
             }
@@ -221,7 +233,8 @@ public:
 private:
     static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
     static bool endsField(char c) { return isBlank(c) || c == '-' || c == '+'; }
-    void skipBlanks() {
+    void skipBlanks()
+    {
         while (p < end && isBlank(*p))
             ++p;
     }
@@ -231,20 +244,23 @@ private:
 };
 
 // What a void sample holds in the files: -32767 (the format's own) and -32768.
-bool isVoidElevation(long e) {
+bool isVoidElevation(long e)
+{
     return e == -32767 || e == -32768;
 }
 
 // USGS horizontal datum codes: 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83. The last
 // three sit on GRS 80 (WGS 72's ellipsoid is within metres of it).
-bool grs80Datum(long code) {
+bool grs80Datum(long code)
+{
     return code == 2 || code == 3 || code == 4;
 }
 
 // Voids further than this many samples from any height stay void.
 constexpr int kVoidReach = 8;
 
-bool firstProfileAt(DemText& text, std::size_t offset) {
+bool firstProfileAt(DemText& text, std::size_t offset)
+{
     text.seek(offset);
     long row = 0;
     long column = 0;
@@ -253,7 +269,8 @@ bool firstProfileAt(DemText& text, std::size_t offset) {
 
 // Number of samples spanning `extent` at `spacing`, plus one for the first.
 // False for a spacing or extent a sound header cannot have.
-bool sampleCount(double extent, double spacing, double slack, std::int32_t& count) {
+bool sampleCount(double extent, double spacing, double slack, std::int32_t& count)
+{
     if (!(spacing > 0.0))
         return false;
     const double steps = std::trunc(extent / spacing + slack);
@@ -263,13 +280,15 @@ bool sampleCount(double extent, double spacing, double slack, std::int32_t& coun
     return true;
 }
 
-double truncated(double value) {
+double truncated(double value)
+{
     return std::isfinite(value) ? std::trunc(value) : 0.0;
 }
 
-}  // namespace
+} // namespace
 
-bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& fileName) {
+bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& fileName)
+{
     const char* file = fileName.c_str();
     DemText text(bytes);
 
@@ -375,15 +394,15 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
         if (rowsOnMultiples)
             rowBase = south;
         sized = sampleCount(area.right - area.left, xResolution, 0.999, area.columns) &&
-                (rowsOnMultiples ? sampleCount(north - south, yResolution, 0.5, area.rows)
-                                 : sampleCount(area.top - area.bottom, yResolution, 0.999, area.rows));
+            (rowsOnMultiples ? sampleCount(north - south, yResolution, 0.5, area.rows)
+                             : sampleCount(area.top - area.bottom, yResolution, 0.999, area.rows));
     } else {
         // Geographic files are sized from their own spacing (arc-seconds), to the
         // nearest whole step: spacings are written with seven significant digits
         // (300.0028" as 3.000028D+02), which leaves the extent a hair short of or
         // beyond a whole number of steps.
         sized = sampleCount((area.right - area.left) * 3600.0, xResolution, 0.5, area.columns) &&
-                sampleCount((area.top - area.bottom) * 3600.0, yResolution, 0.5, area.rows);
+            sampleCount((area.top - area.bottom) * 3600.0, yResolution, 0.5, area.rows);
     }
     if (!sized) {
         qWarning("DEM header gives no usable grid (resolution %g x %g)", xResolution, yResolution);
@@ -454,7 +473,7 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
         // with finite precision.
         double firstRow = rowsOnMultiples ? std::round(firstRowExact)
                                           : std::trunc(firstRowExact + (firstRowExact >= 0 ? 1e-6 : -1e-6));
-        if (!std::isfinite(firstRow))   // a base no number: nothing lands in the grid
+        if (!std::isfinite(firstRow)) // a base no number: nothing lands in the grid
             firstRow = 1.0e18;
         const std::size_t columnStart = static_cast<std::size_t>(column) * rows;
         // Elevations k = first ... last - 1 land inside the grid.
@@ -511,12 +530,13 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
     return true;
 }
 
-bool readDEM(TerrainArea& area, const std::string& path) {
+bool readDEM(TerrainArea& area, const std::string& path)
+{
     // Mapped rather than copied: the text is read once, front to back.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return false;

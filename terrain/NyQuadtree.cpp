@@ -13,8 +13,8 @@ namespace {
 
 std::int64_t l1Distance(const Vector3i& a, const Vector3i& b)
 {
-    return std::llabs(static_cast<std::int64_t>(a.x) - b.x) + std::llabs(static_cast<std::int64_t>(a.y) - b.y)
-        + std::llabs(static_cast<std::int64_t>(a.z) - b.z);
+    return std::llabs(static_cast<std::int64_t>(a.x) - b.x) + std::llabs(static_cast<std::int64_t>(a.y) - b.y) +
+        std::llabs(static_cast<std::int64_t>(a.z) - b.z);
 }
 
 // Integer average of two cells, each sum halved with truncation toward zero.
@@ -55,7 +55,11 @@ std::int64_t NyQuadtree::createdCount = 0;
 
 NyQuadtree::NyQuadtree(std::int32_t face_, std::int32_t centreU_, std::int32_t centreV_, std::int32_t level_,
                        LODObject* owner_)
-    : owner(owner_), face(face_), level(level_), centreU(centreU_), centreV(centreV_)
+    : owner(owner_)
+    , face(face_)
+    , level(level_)
+    , centreU(centreU_)
+    , centreV(centreV_)
 {
     planet = dynamic_cast<NyPlanet*>(owner);
     parent = owner;
@@ -210,8 +214,8 @@ void NyQuadtree::createChild(int q)
                     normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * p1]);
                 } else {
                     p1 = p0 + side + 1;
-                    normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * (p0 + 1)])
-                        + loadNormal(&normals[3 * (p0 + side)]) + loadNormal(&normals[3 * p1]);
+                    normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * (p0 + 1)]) +
+                        loadNormal(&normals[3 * (p0 + side)]) + loadNormal(&normals[3 * p1]);
                 }
                 const Vector3i cell = midCell(cells[p0], cells[p1]);
                 c.cells[k] = cell;
@@ -246,8 +250,8 @@ void NyQuadtree::createChild(int q)
             c.positions[k] = owner->cellToPosition(cell.x, cell.y, cell.z, face, shown);
 
             if (c.skirtPositions && L == nearLevel + 1) {
-                const double skirtHeight = (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0
-                                                                      : std::max(height, 0.0);
+                const double skirtHeight =
+                    (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0 : std::max(height, 0.0);
                 (*c.skirtPositions)[k] = owner->cellToPosition(cell.x, cell.y, cell.z, face, skirtHeight);
             }
 
@@ -285,8 +289,8 @@ void NyQuadtree::createChild(int q)
             for (int j = 1; j < N; ++j) {
                 const int k = side * i + j;
                 const Vector3d& v = c.positions[k];
-                const Vector3d around[4] = {c.positions[k + 1] - v, c.positions[k + side] - v,
-                                            c.positions[k - 1] - v, c.positions[k - side] - v};
+                const Vector3d around[4] = {c.positions[k + 1] - v, c.positions[k + side] - v, c.positions[k - 1] - v,
+                                            c.positions[k - side] - v};
                 Vector3d n;
                 for (int e = 0; e < 4; ++e)
                     n += around[e].cross(around[(e + 1) % 4]);

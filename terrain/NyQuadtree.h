@@ -34,7 +34,7 @@ class NyStaticObject;
 class NyQuadtree : public C3DBase {
 public:
     static constexpr int vertexCount = LODObject::patchVertices; // 81
-    static constexpr int side = LODObject::patchSide;            // 9
+    static constexpr int side = LODObject::patchSide; // 9
     // Patches at this level and below are drawn only in the body's near pass,
     // with positions relative to their level-13 ancestor's centre vertex.
     static constexpr int nearLevel = LODObject::nearLevel;
@@ -112,8 +112,7 @@ public:
     static std::int64_t liveCount;
     static std::int64_t createdCount;
 
-    NyQuadtree(std::int32_t face, std::int32_t centreU, std::int32_t centreV, std::int32_t level,
-               LODObject* owner);
+    NyQuadtree(std::int32_t face, std::int32_t centreU, std::int32_t centreV, std::int32_t level, LODObject* owner);
     ~NyQuadtree() override;
 
     // Computes a root patch from the face's centre cell and its two axes (each

@@ -110,7 +110,9 @@ void NyQuadtree::bindArrays(bool withNormals, Colours colourSource, const float*
     if (!vertexBuffer.bind())
         uploadVertices();
     constexpr GLsizei stride = kFloatsPerVertex * sizeof(float);
-    const auto at = [](int floats) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(floats) * sizeof(float)); };
+    const auto at = [](int floats) {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(floats) * sizeof(float));
+    };
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, at(0));
     for (int unit = 0; unit < 3; ++unit) {
@@ -145,8 +147,8 @@ namespace {
 void drawList(std::span<const std::uint8_t> list)
 {
     if (!list.empty())
-        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(NyQuadtree::vertexCount - 1), static_cast<GLsizei>(list.size()),
-                            GL_UNSIGNED_BYTE, list.data());
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(NyQuadtree::vertexCount - 1),
+                            static_cast<GLsizei>(list.size()), GL_UNSIGNED_BYTE, list.data());
 }
 
 } // namespace

@@ -31,8 +31,8 @@ std::optional<placement::RingSurface> ringSurfaceOf(const NyQuadtree& patch)
 
 int gridDistance(const Vector3i& a, const Vector3i& b)
 {
-    const std::int64_t d = std::llabs(std::int64_t(a.x) - b.x) + std::llabs(std::int64_t(a.y) - b.y)
-        + std::llabs(std::int64_t(a.z) - b.z);
+    const std::int64_t d =
+        std::llabs(std::int64_t(a.x) - b.x) + std::llabs(std::int64_t(a.y) - b.y) + std::llabs(std::int64_t(a.z) - b.z);
     return static_cast<int>(std::min<std::int64_t>(d, std::numeric_limits<int>::max()));
 }
 

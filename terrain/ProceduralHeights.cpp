@@ -16,9 +16,7 @@ std::vector<float> proceduralHeights(int size, double reliefHeight)
     }
     const int mask = a - 1;
     std::vector<float> field(static_cast<std::size_t>(a) * a, 0.0f);
-    auto at = [&](int x, int y) -> float& {
-        return field[static_cast<std::size_t>(y & mask) * a + (x & mask)];
-    };
+    auto at = [&](int x, int y) -> float& { return field[static_cast<std::size_t>(y & mask) * a + (x & mask)]; };
 
     int b = a;
     int c = a;

@@ -22,47 +22,53 @@ constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 // Truncation toward zero, wrapped to 16 bits the way an integer grid keeps it.
 // Defined for every input: NaN (and infinities) have no integer value and
 // become the no-data value.
-std::int16_t wrapToInt16(double value) {
+std::int16_t wrapToInt16(double value)
+{
     if (!std::isfinite(value))
         return static_cast<std::int16_t>(TerrainArea::noData);
-    const double wrapped = std::fmod(std::trunc(value), 65536.0);   // exact, |wrapped| < 65536
+    const double wrapped = std::fmod(std::trunc(value), 65536.0); // exact, |wrapped| < 65536
     return static_cast<std::int16_t>(static_cast<std::int32_t>(wrapped));
 }
 
 
-}  // namespace
+} // namespace
 
-float toFloatHeight(double value) {
+float toFloatHeight(double value)
+{
     constexpr double highest = std::numeric_limits<float>::max();
     if (value > highest)
         return std::numeric_limits<float>::max();
     if (value < -highest)
         return -std::numeric_limits<float>::max();
-    return static_cast<float>(value);   // NaN stays NaN
+    return static_cast<float>(value); // NaN stays NaN
 }
 
-void TerrainPictureDeleter::operator()(CImage* image) const {
+void TerrainPictureDeleter::operator()(CImage* image) const
+{
     if (!image)
         return;
     image->release();
     delete image;
 }
 
-std::size_t TerrainArea::sampleLimit() {
+std::size_t TerrainArea::sampleLimit()
+{
     return currentSampleLimit;
 }
 
-void TerrainArea::setSampleLimit(std::size_t limit) {
+void TerrainArea::setSampleLimit(std::size_t limit)
+{
     currentSampleLimit = limit;
 }
 
-bool TerrainArea::allocate() {
+bool TerrainArea::allocate()
+{
     samples16.clear();
     samples32.clear();
     samples16.shrink_to_fit();
     samples32.shrink_to_fit();
-    const bool sized = columns > 0 && rows > 0 &&
-                       static_cast<std::size_t>(columns) <= sampleLimit() / static_cast<std::size_t>(rows);
+    const bool sized =
+        columns > 0 && rows > 0 && static_cast<std::size_t>(columns) <= sampleLimit() / static_cast<std::size_t>(rows);
     if (!sized) {
         qWarning("Elevation grid of %d x %d samples is empty or too large", columns, rows);
         return false;
@@ -75,31 +81,36 @@ bool TerrainArea::allocate() {
     return true;
 }
 
-bool TerrainArea::hasSamples() const {
+bool TerrainArea::hasSamples() const
+{
     return columns > 0 && rows > 0 &&
-           (floatSamples ? samples32.size() : samples16.size()) ==
-               static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+        (floatSamples ? samples32.size() : samples16.size()) ==
+        static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
 }
 
-bool TerrainArea::inGrid(int column, int row) const {
+bool TerrainArea::inGrid(int column, int row) const
+{
     return column >= 0 && row >= 0 && column < columns && row < rows && hasSamples();
 }
 
-std::size_t TerrainArea::indexOf(int column, int row) const {
+std::size_t TerrainArea::indexOf(int column, int row) const
+{
     return static_cast<std::size_t>(column) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row);
 }
 
-void TerrainArea::setFromInteger(int column, int row, std::int32_t value) {
+void TerrainArea::setFromInteger(int column, int row, std::int32_t value)
+{
     if (!inGrid(column, row))
         return;
-    const auto kept = static_cast<std::int16_t>(value);   // integer grids hold 16 bits
+    const auto kept = static_cast<std::int16_t>(value); // integer grids hold 16 bits
     if (floatSamples)
         samples32[indexOf(column, row)] = static_cast<float>(kept);
     else
         samples16[indexOf(column, row)] = kept;
 }
 
-void TerrainArea::setFromFloat(int column, int row, double value) {
+void TerrainArea::setFromFloat(int column, int row, double value)
+{
     if (!inGrid(column, row))
         return;
     if (floatSamples)
@@ -108,14 +119,16 @@ void TerrainArea::setFromFloat(int column, int row, double value) {
         samples16[indexOf(column, row)] = wrapToInt16(value);
 }
 
-double TerrainArea::sample(int column, int row) const {
+double TerrainArea::sample(int column, int row) const
+{
     if (!inGrid(column, row))
         return noData;
     return floatSamples ? static_cast<double>(samples32[indexOf(column, row)])
                         : static_cast<double>(samples16[indexOf(column, row)]);
 }
 
-void TerrainArea::computeMinMax() {
+void TerrainArea::computeMinMax()
+{
     float lowest = 100000.0f;
     float highest = -100000.0f;
     auto visit = [&](float h) {
@@ -137,7 +150,8 @@ void TerrainArea::computeMinMax() {
     maxHeight = highest;
 }
 
-void TerrainArea::cornersFromExtents() {
+void TerrainArea::cornersFromExtents()
+{
     if (isUTM) {
         utmCorners[0] = {truncToInt32(left), truncToInt32(bottom)};
         utmCorners[1] = {truncToInt32(left), truncToInt32(top)};
@@ -151,7 +165,8 @@ void TerrainArea::cornersFromExtents() {
     }
 }
 
-bool TerrainArea::cornersToDegrees() {
+bool TerrainArea::cornersToDegrees()
+{
     if (!isUTM)
         return true;
     UtmProjection projection;
@@ -170,7 +185,8 @@ bool TerrainArea::cornersToDegrees() {
     return converted;
 }
 
-void TerrainArea::extentsFromCorners() {
+void TerrainArea::extentsFromCorners()
+{
     if (isUTM) {
         left = std::min(utmCorners[0].first, utmCorners[1].first);
         right = std::max(utmCorners[2].first, utmCorners[3].first);
@@ -184,18 +200,21 @@ void TerrainArea::extentsFromCorners() {
     }
 }
 
-void TerrainArea::setEllipsoidForDatum(bool grs80Family) {
+void TerrainArea::setEllipsoidForDatum(bool grs80Family)
+{
     ellipsoidMajor = grs80Family ? grs80Major : clarke1866Major;
     ellipsoidMinor = grs80Family ? grs80Minor : clarke1866Minor;
 }
 
-std::size_t TerrainArea::countVoids() const {
+std::size_t TerrainArea::countVoids() const
+{
     if (floatSamples)
         return static_cast<std::size_t>(std::count(samples32.begin(), samples32.end(), static_cast<float>(noData)));
     return static_cast<std::size_t>(std::count(samples16.begin(), samples16.end(), static_cast<std::int16_t>(noData)));
 }
 
-std::size_t TerrainArea::fillVoids(int reach, std::size_t* left) {
+std::size_t TerrainArea::fillVoids(int reach, std::size_t* left)
+{
     if (left)
         *left = 0;
     if (!hasSamples())
@@ -212,8 +231,8 @@ std::size_t TerrainArea::fillVoids(int reach, std::size_t* left) {
     for (std::size_t i = 0; i < count; ++i) {
         isVoid[i] = (floatSamples ? samples32[i] == static_cast<float>(noData)
                                   : samples16[i] == static_cast<std::int16_t>(noData))
-                        ? 1
-                        : 0;
+            ? 1
+            : 0;
         if (!isVoid[i])
             front.push_back(i);
     }
@@ -233,7 +252,7 @@ std::size_t TerrainArea::fillVoids(int reach, std::size_t* left) {
                     const std::size_t to = indexOf(nc, nr);
                     if (isVoid[to] != 1)
                         continue;
-                    isVoid[to] = 2;   // filled in this ring: a source for the next one
+                    isVoid[to] = 2; // filled in this ring: a source for the next one
                     if (floatSamples)
                         samples32[to] = samples32[from];
                     else
@@ -250,7 +269,8 @@ std::size_t TerrainArea::fillVoids(int reach, std::size_t* left) {
     return filled;
 }
 
-bool TerrainArea::gridPosition(double longitude, double latitude, double& u, double& v) const {
+bool TerrainArea::gridPosition(double longitude, double latitude, double& u, double& v) const
+{
     if (isUTM && gridStepX > 0.0 && gridStepY > 0.0) {
         double x = 0.0;
         double y = 0.0;
@@ -266,7 +286,8 @@ bool TerrainArea::gridPosition(double longitude, double latitude, double& u, dou
 }
 
 
-double TerrainArea::heightAt(double longitude, double latitude) const {
+double TerrainArea::heightAt(double longitude, double latitude) const
+{
     const int nx = columns;
     const int ny = rows;
     if (nx <= 0 || ny <= 0)
@@ -292,7 +313,7 @@ double TerrainArea::heightAt(double longitude, double latitude) const {
     // continuous slope. Smoothstep weights pass through them too, but flat:
     // every sample became a little terrace and a mountain range a field of
     // dunes one sample apart.
-    double m[4][4];   // [row][column] around (u0, v0), NaN where there is no height
+    double m[4][4]; // [row][column] around (u0, v0), NaN where there is no height
     bool voids[4][4];
     for (int b = 0; b < 4; ++b)
         for (int a = 0; a < 4; ++a) {
@@ -313,18 +334,26 @@ double TerrainArea::heightAt(double longitude, double latitude) const {
     // One without a say takes its neighbour's height; the outer ring continues
     // the slope of the inner samples where it has no height of its own.
     for (int b = 1; b <= 2; ++b) {
-        if (std::isnan(m[b][1])) m[b][1] = m[b][2];
-        if (std::isnan(m[b][2])) m[b][2] = m[b][1];
+        if (std::isnan(m[b][1]))
+            m[b][1] = m[b][2];
+        if (std::isnan(m[b][2]))
+            m[b][2] = m[b][1];
     }
     for (int a = 1; a <= 2; ++a) {
-        if (std::isnan(m[1][a])) m[1][a] = m[2][a];
-        if (std::isnan(m[2][a])) m[2][a] = m[1][a];
-        if (std::isnan(m[0][a])) m[0][a] = 2.0 * m[1][a] - m[2][a];
-        if (std::isnan(m[3][a])) m[3][a] = 2.0 * m[2][a] - m[1][a];
+        if (std::isnan(m[1][a]))
+            m[1][a] = m[2][a];
+        if (std::isnan(m[2][a]))
+            m[2][a] = m[1][a];
+        if (std::isnan(m[0][a]))
+            m[0][a] = 2.0 * m[1][a] - m[2][a];
+        if (std::isnan(m[3][a]))
+            m[3][a] = 2.0 * m[2][a] - m[1][a];
     }
     for (int b = 0; b < 4; ++b) {
-        if (std::isnan(m[b][0])) m[b][0] = 2.0 * m[b][1] - m[b][2];
-        if (std::isnan(m[b][3])) m[b][3] = 2.0 * m[b][2] - m[b][1];
+        if (std::isnan(m[b][0]))
+            m[b][0] = 2.0 * m[b][1] - m[b][2];
+        if (std::isnan(m[b][3]))
+            m[b][3] = 2.0 * m[b][2] - m[b][1];
     }
     const auto weights = [](double t, double w[4]) {
         const double t2 = t * t, t3 = t2 * t;
@@ -346,7 +375,8 @@ double TerrainArea::heightAt(double longitude, double latitude) const {
     return sum;
 }
 
-std::int32_t truncToInt32(double value) {
+std::int32_t truncToInt32(double value)
+{
     if (std::isnan(value))
         return 0;
     if (value >= 2147483647.0)

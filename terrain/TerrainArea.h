@@ -39,25 +39,25 @@ public:
     TerrainArea& operator=(TerrainArea&&) = default;
 
     bool isUTM = false;
-    std::int16_t utmZone = 0;          // negative: southern hemisphere; -1 for geographic DEM files
-    double left = 0.0;                 // extents in the file's own units (UTM metres or degrees)
+    std::int16_t utmZone = 0; // negative: southern hemisphere; -1 for geographic DEM files
+    double left = 0.0; // extents in the file's own units (UTM metres or degrees)
     double top = 0.0;
     double right = 0.0;
     double bottom = 0.0;
-    double yResolution = 0.0;          // DEM files only
-    double zResolution = 0.0;          // DEM files only
+    double yResolution = 0.0; // DEM files only
+    double zResolution = 0.0; // DEM files only
     // Corners south-west, north-west, north-east, south-east as (longitude, latitude) in degrees.
     std::array<std::pair<double, double>, 4> corners{};
     // The same corners in whole UTM metres (easting, northing), for UTM areas.
     std::array<std::pair<std::int32_t, std::int32_t>, 4> utmCorners{};
     float minHeight = 0.0f;
     float maxHeight = 0.0f;
-    std::int32_t level = 0;            // patch level from which the area supplies heights
-    std::unique_ptr<CImage, TerrainPictureDeleter> picture;   // colour picture, may be null
-    std::int32_t columns = 0;          // profiles from west to east
-    std::int32_t rows = 0;             // samples per profile, south to north
+    std::int32_t level = 0; // patch level from which the area supplies heights
+    std::unique_ptr<CImage, TerrainPictureDeleter> picture; // colour picture, may be null
+    std::int32_t columns = 0; // profiles from west to east
+    std::int32_t rows = 0; // samples per profile, south to north
     std::string name;
-    bool floatSamples = false;         // 32-bit floats, else 16-bit signed integers
+    bool floatSamples = false; // 32-bit floats, else 16-bit signed integers
     std::vector<std::int16_t> samples16;
     std::vector<float> samples32;
 

@@ -16,16 +16,18 @@
 namespace {
 
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr std::int32_t kPatchSizeLog2 = 3;   // patches are 8 x 8 cells at the finest level
+constexpr std::int32_t kPatchSizeLog2 = 3; // patches are 8 x 8 cells at the finest level
 
-bool endsWith(const std::string& text, const char* suffix) {
+bool endsWith(const std::string& text, const char* suffix)
+{
     const std::size_t n = std::char_traits<char>::length(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
 // A grey-scale picture stretched over explicit bounds: grey 0 is MIN_H, grey 256
 // would be MAX_H.
-std::unique_ptr<TerrainArea> readHeightPicture(const std::string& path, const QDomElement& element) {
+std::unique_ptr<TerrainArea> readHeightPicture(const std::string& path, const QDomElement& element)
+{
     const double left = XmlFile::number(element, "LEFT", 0.0);
     const double right = XmlFile::number(element, "RIGHT", 0.0);
     const double bottom = XmlFile::number(element, "BOTTOM", 0.0);
@@ -55,8 +57,8 @@ std::unique_ptr<TerrainArea> readHeightPicture(const std::string& path, const QD
         // Pixel rows are stored bottom row first, so row r runs south to north.
         for (std::int32_t c = 0; c < area->columns; ++c) {
             for (std::int32_t r = 0; r < area->rows; ++r) {
-                const std::size_t pixel = static_cast<std::size_t>(r) * static_cast<std::size_t>(image.width) +
-                                          static_cast<std::size_t>(c);
+                const std::size_t pixel =
+                    static_cast<std::size_t>(r) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(c);
                 const double grey = image.pixels[pixel * stride];
                 area->setFromFloat(c, r, grey / 256.0 * (maxHeight - minHeight) + minHeight);
             }
@@ -67,15 +69,17 @@ std::unique_ptr<TerrainArea> readHeightPicture(const std::string& path, const QD
     return area;
 }
 
-bool usable(const TerrainArea& area) {
+bool usable(const TerrainArea& area)
+{
     return area.hasSamples() && std::isfinite(area.west()) && std::isfinite(area.east()) &&
-           std::isfinite(area.south()) && std::isfinite(area.north()) && area.east() > area.west() &&
-           area.north() > area.south();
+        std::isfinite(area.south()) && std::isfinite(area.north()) && area.east() > area.west() &&
+        area.north() > area.south();
 }
 
-}  // namespace
+} // namespace
 
-std::int32_t areaSampleLevel(const TerrainArea& area, std::int32_t faceResolution) {
+std::int32_t areaSampleLevel(const TerrainArea& area, std::int32_t faceResolution)
+{
     std::int32_t faceLog = 0;
     for (std::uint32_t f = faceResolution > 0 ? static_cast<std::uint32_t>(faceResolution) : 1u; f > 1; f >>= 1)
         ++faceLog;
@@ -89,7 +93,8 @@ std::int32_t areaSampleLevel(const TerrainArea& area, std::int32_t faceResolutio
     return faceLog - sampleLog;
 }
 
-void lowerCoast(TerrainArea& area, std::int32_t sampleLevel) {
+void lowerCoast(TerrainArea& area, std::int32_t sampleLevel)
+{
     // In floating point: data finer than the grid has a negative level.
     const double amount = std::min(std::ldexp(0.5, sampleLevel), 50.0);
     for (std::int32_t c = 0; c < area.columns; ++c) {
@@ -101,11 +106,13 @@ void lowerCoast(TerrainArea& area, std::int32_t sampleLevel) {
     }
 }
 
-std::int32_t areaPatchLevel(std::int32_t sampleLevel) {
+std::int32_t areaPatchLevel(std::int32_t sampleLevel)
+{
     return sampleLevel > 6 ? sampleLevel + kPatchSizeLog2 : 0;
 }
 
-Vector3d areaMarkerPosition(const TerrainArea& area, double distance) {
+Vector3d areaMarkerPosition(const TerrainArea& area, double distance)
+{
     const double latitude = (area.north() + area.south()) / 2.0;
     const double longitude = (area.east() + area.west()) / 2.0;
     const double colatitude = (90.0 - latitude) * kDegToRad;
@@ -114,7 +121,8 @@ Vector3d areaMarkerPosition(const TerrainArea& area, double distance) {
             distance * std::sin(colatitude) * std::cos(lambda)};
 }
 
-LoadedTerrainArea readTerrainArea(C3DBase* planet, const TerrainAreaPlanet& info, const QDomElement& element) {
+LoadedTerrainArea readTerrainArea(C3DBase* planet, const TerrainAreaPlanet& info, const QDomElement& element)
+{
     LoadedTerrainArea result;
     if (!element.hasAttribute("FILENAME")) {
         qWarning("Skipping DEM element without FILENAME");
@@ -154,8 +162,8 @@ LoadedTerrainArea readTerrainArea(C3DBase* planet, const TerrainAreaPlanet& info
         // Kept in memory for the colour query, never uploaded. A picture that did
         // not load (the image reader warned) is not kept: the colour query would
         // index its empty pixels.
-        if (picture->load(element.attribute("TEXTURE").toStdString(), false) && picture->pixels &&
-            picture->width > 0 && picture->height > 0)
+        if (picture->load(element.attribute("TEXTURE").toStdString(), false) && picture->pixels && picture->width > 0 &&
+            picture->height > 0)
             area->picture = std::move(picture);
     }
 
@@ -166,9 +174,8 @@ LoadedTerrainArea readTerrainArea(C3DBase* planet, const TerrainAreaPlanet& info
     marker->setParent(planet);
     marker->setName(area->name);
 
-    qWarning("Area %s: NS[%3.2f, %3.2f] x WE[%3.2f, %3.2f], min_h: %f, max_h: %f", area->name.c_str(),
-             area->south(), area->north(), area->west(), area->east(), double(area->minHeight),
-             double(area->maxHeight));
+    qWarning("Area %s: NS[%3.2f, %3.2f] x WE[%3.2f, %3.2f], min_h: %f, max_h: %f", area->name.c_str(), area->south(),
+             area->north(), area->west(), area->east(), double(area->minHeight), double(area->maxHeight));
 
     result.area = std::move(area);
     result.marker = std::move(marker);

@@ -18,9 +18,9 @@ class C3DBase;
 
 // What the area reading needs to know about the planet it belongs to.
 struct TerrainAreaPlanet {
-    std::int32_t faceResolution = 0;   // grid cells along one side of a cube face
-    double radius = 0.0;               // sea-level radius, metres
-    double reliefHeight = 0.0;         // relief scale, metres
+    std::int32_t faceResolution = 0; // grid cells along one side of a cube face
+    double radius = 0.0; // sea-level radius, metres
+    double reliefHeight = 0.0; // relief scale, metres
 };
 
 // The result of one DEM element. Both are null when the element gave no usable

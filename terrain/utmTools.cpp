@@ -23,9 +23,13 @@ constexpr int kOutside = 96;
 UtmProjection forwardParams;
 UtmProjection inverseParams;
 
-double sign(double x) { return x < 0.0 ? -1.0 : 1.0; }
+double sign(double x)
+{
+    return x < 0.0 ? -1.0 : 1.0;
+}
 
-double asinz(double x) {
+double asinz(double x)
+{
     if (std::fabs(x) > 1.0)
         x = x > 1.0 ? 1.0 : -1.0;
     return std::asin(x);
@@ -35,7 +39,8 @@ double asinz(double x) {
 // divisors keep the whole-turn count representable; the count is kept in a
 // double here (truncated exactly like an integer would be) so that no cast can
 // overflow. Gives up after five rounds, as the cartographic package does.
-double adjustLongitude(double x) {
+double adjustLongitude(double x)
+{
     for (int count = 0; count < 5; ++count) {
         if (std::fabs(x) <= kPi)
             break;
@@ -55,7 +60,8 @@ double adjustLongitude(double x) {
 }
 
 // Longitudes that need no adjusting, which is nearly all of them, stay inline.
-inline double adjustedLongitude(double x) {
+inline double adjustedLongitude(double x)
+{
     return std::fabs(x) <= kPi ? x : adjustLongitude(x);
 }
 
@@ -63,9 +69,10 @@ inline double adjustedLongitude(double x) {
 // without the library call (the inverse needs one pair per point): quadrant
 // reduction with pi/2 in two parts, then the Taylor series on [-pi/4, pi/4]
 // (the next term is below 1e-19).
-inline void sinCosSmall(double a, double& sine, double& cosine) {
+inline void sinCosSmall(double a, double& sine, double& cosine)
+{
     constexpr double kTwoOverPi = 0.63661977236758134308;
-    constexpr double kHalfPiHigh = 1.57079632673412561417;   // pi/2 to 33 bits
+    constexpr double kHalfPiHigh = 1.57079632673412561417; // pi/2 to 33 bits
     constexpr double kHalfPiLow = 6.07710050650619224932e-11;
     // Round to the nearest quadrant by adding and taking away 1.5 * 2^52
     // (exact for the small angles this takes), no library call.
@@ -77,37 +84,65 @@ inline void sinCosSmall(double a, double& sine, double& cosine) {
     const double z2 = z * z;
     const double z4 = z2 * z2;
     const double z8 = z4 * z4;
-    const double sr = r * (((1.0 - z * (1.0 / 6)) + z2 * (1.0 / 120 - z * (1.0 / 5040))) +
-                           z4 * ((1.0 / 362880 - z * (1.0 / 39916800)) +
-                                 z2 * (1.0 / 6227020800.0 - z * (1.0 / 1307674368000.0))) +
-                           z8 * (1.0 / 355687428096000.0));
+    const double sr = r *
+        (((1.0 - z * (1.0 / 6)) + z2 * (1.0 / 120 - z * (1.0 / 5040))) +
+         z4 * ((1.0 / 362880 - z * (1.0 / 39916800)) + z2 * (1.0 / 6227020800.0 - z * (1.0 / 1307674368000.0))) +
+         z8 * (1.0 / 355687428096000.0));
     const double cr = ((1.0 - z * 0.5) + z2 * (1.0 / 24 - z * (1.0 / 720))) +
-                      z4 * ((1.0 / 40320 - z * (1.0 / 3628800)) +
-                            z2 * (1.0 / 479001600 - z * (1.0 / 87178291200.0))) +
-                      z8 * (1.0 / 20922789888000.0);
+        z4 * ((1.0 / 40320 - z * (1.0 / 3628800)) + z2 * (1.0 / 479001600 - z * (1.0 / 87178291200.0))) +
+        z8 * (1.0 / 20922789888000.0);
     switch (static_cast<int>(k) & 3) {
-    case 0: sine = sr; cosine = cr; break;
-    case 1: sine = cr; cosine = -sr; break;
-    case 2: sine = -sr; cosine = -cr; break;
-    default: sine = -cr; cosine = sr; break;
+    case 0:
+        sine = sr;
+        cosine = cr;
+        break;
+    case 1:
+        sine = cr;
+        cosine = -sr;
+        break;
+    case 2:
+        sine = -sr;
+        cosine = -cr;
+        break;
+    default:
+        sine = -cr;
+        cosine = sr;
+        break;
     }
 }
 
-double e0fn(double x) { return 1.0 - 0.25 * x * (1.0 + x / 16.0 * (3.0 + 1.25 * x)); }
-double e1fn(double x) { return 0.375 * x * (1.0 + 0.25 * x * (1.0 + 0.46875 * x)); }
-double e2fn(double x) { return 0.05859375 * x * x * (1.0 + 0.75 * x); }
-double e3fn(double x) { return x * x * x * (35.0 / 3072.0); }
+double e0fn(double x)
+{
+    return 1.0 - 0.25 * x * (1.0 + x / 16.0 * (3.0 + 1.25 * x));
+}
+double e1fn(double x)
+{
+    return 0.375 * x * (1.0 + 0.25 * x * (1.0 + 0.46875 * x));
+}
+double e2fn(double x)
+{
+    return 0.05859375 * x * x * (1.0 + 0.75 * x);
+}
+double e3fn(double x)
+{
+    return x * x * x * (35.0 / 3072.0);
+}
 
 // Meridian distance on the unit ellipsoid.
-double mlfn(double e0, double e1, double e2, double e3, double phi) {
+double mlfn(double e0, double e1, double e2, double e3, double phi)
+{
     return e0 * phi - e1 * std::sin(2.0 * phi) + e2 * std::sin(4.0 * phi) - e3 * std::sin(6.0 * phi);
 }
 
-bool zoneValid(long zone) { return zone != 0 && zone >= -60 && zone <= 60; }
+bool zoneValid(long zone)
+{
+    return zone != 0 && zone >= -60 && zone <= 60;
+}
 
-}  // namespace
+} // namespace
 
-int UtmProjection::init(double a, double b, double k0, long zone) {
+int UtmProjection::init(double a, double b, double k0, long zone)
+{
     if (!zoneValid(zone))
         return 11;
     rMajor = a;
@@ -156,7 +191,8 @@ int UtmProjection::init(double a, double b, double k0, long zone) {
     return 0;
 }
 
-int UtmProjection::forward(double longitude, double latitude, double* x, double* y) const {
+int UtmProjection::forward(double longitude, double latitude, double* x, double* y) const
+{
     const UtmProjection& p = *this;
     const double deltaLon = adjustLongitude(longitude - p.lonCenter);
     const double sinPhi = std::sin(latitude);
@@ -191,20 +227,22 @@ int UtmProjection::forward(double longitude, double latitude, double* x, double*
     const double ml = p.rMajor * mlfn(p.e0, p.e1, p.e2, p.e3, latitude);
 
     *x = p.scaleFactor * n * al *
-             (1.0 + als / 6.0 *
-                        (1.0 - t + c + als / 20.0 * (5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * p.esp))) +
-         p.falseEasting;
+            (1.0 + als / 6.0 * (1.0 - t + c + als / 20.0 * (5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * p.esp))) +
+        p.falseEasting;
     *y = p.scaleFactor *
-             (ml - p.ml0 +
-              n * tq *
-                  (als * (0.5 + als / 24.0 *
-                                    (5.0 - t + 9.0 * c + 4.0 * c * c +
-                                     als / 30.0 * (61.0 - 58.0 * t + t * t + 600.0 * c - 330.0 * p.esp))))) +
-         p.falseNorthing;
+            (ml - p.ml0 +
+             n * tq *
+                 (als *
+                  (0.5 +
+                   als / 24.0 *
+                       (5.0 - t + 9.0 * c + 4.0 * c * c +
+                        als / 30.0 * (61.0 - 58.0 * t + t * t + 600.0 * c - 330.0 * p.esp))))) +
+        p.falseNorthing;
     return 0;
 }
 
-int UtmProjection::inverse(double x, double y, double* longitude, double* latitude) const {
+int UtmProjection::inverse(double x, double y, double* longitude, double* latitude) const
+{
     const UtmProjection& p = *this;
 
     if (p.spherical) {
@@ -273,18 +311,19 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
         if (!(std::fabs(d) <= kReachD))
             return kOutside;
         const double ds = d * d;
-        const double deltaLon =
-            d * secPhi *
-            (1.0 - ds * (1.0 / 6.0) *
-                       (1.0 + 2.0 * t + c -
-                        ds * (1.0 / 20.0) * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * p.esp + 24.0 * ts)));
+        const double deltaLon = d * secPhi *
+            (1.0 -
+             ds * (1.0 / 6.0) *
+                 (1.0 + 2.0 * t + c -
+                  ds * (1.0 / 20.0) * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * p.esp + 24.0 * ts)));
         if (!(std::fabs(deltaLon) <= kReach))
             return kOutside;
-        *latitude = phi - (tanPhi * ds * conPhi * p.invOneMinusEs) *
-                              (0.5 - ds * (1.0 / 24.0) *
-                                         (5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * p.esp -
-                                          ds * (1.0 / 30.0) *
-                                              (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * p.esp - 3.0 * cs)));
+        *latitude = phi -
+            (tanPhi * ds * conPhi * p.invOneMinusEs) *
+                (0.5 -
+                 ds * (1.0 / 24.0) *
+                     (5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * p.esp -
+                      ds * (1.0 / 30.0) * (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * p.esp - 3.0 * cs)));
         *longitude = adjustedLongitude(p.lonCenter + deltaLon);
     } else {
         *latitude = kHalfPi * sign(y);
@@ -293,7 +332,8 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
     return 0;
 }
 
-int utmTools::utmforint(double a, double b, double k0, long zone) {
+int utmTools::utmforint(double a, double b, double k0, long zone)
+{
     // Once the forward conversion was set up for a sphere it keeps the
     // spherical formulas, as the cartographic package did.
     const bool wasSpherical = forwardParams.spherical;
@@ -302,23 +342,28 @@ int utmTools::utmforint(double a, double b, double k0, long zone) {
     return status;
 }
 
-int utmTools::utminvint(double a, double b, double k0, long zone) {
+int utmTools::utminvint(double a, double b, double k0, long zone)
+{
     return inverseParams.init(a, b, k0, zone);
 }
 
-int utmTools::utmfor(double longitude, double latitude, double* x, double* y) {
+int utmTools::utmfor(double longitude, double latitude, double* x, double* y)
+{
     return forwardParams.forward(longitude, latitude, x, y);
 }
 
-int utmTools::utmfor_degrees(double longitude, double latitude, double* x, double* y) {
+int utmTools::utmfor_degrees(double longitude, double latitude, double* x, double* y)
+{
     return utmfor(longitude * kDegToRad, latitude * kDegToRad, x, y);
 }
 
-int utmTools::utminv(double x, double y, double* longitude, double* latitude) {
+int utmTools::utminv(double x, double y, double* longitude, double* latitude)
+{
     return inverseParams.inverse(x, y, longitude, latitude);
 }
 
-int utmTools::utminv_degrees(double x, double y, double* longitude, double* latitude) {
+int utmTools::utminv_degrees(double x, double y, double* longitude, double* latitude)
+{
     const int status = utminv(x, y, longitude, latitude);
     // A failed conversion wrote nothing; leave the caller's variables alone.
     if (status == 0) {
@@ -328,6 +373,7 @@ int utmTools::utminv_degrees(double x, double y, double* longitude, double* lati
     return status;
 }
 
-utmTools& utmTools::operator=(const utmTools&) {
+utmTools& utmTools::operator=(const utmTools&)
+{
     return *this;
 }

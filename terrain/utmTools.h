@@ -47,9 +47,9 @@ struct VELMORA_UTM_API UtmProjection {
     double f6 = 0.0;
     double f8 = 0.0;
     double f10 = 0.0;
-    double invE0 = 0.0;           // 1 / e0
-    double invAK0 = 0.0;          // 1 / (a k0)
-    double invOneMinusEs = 0.0;   // 1 / (1 - es)
+    double invE0 = 0.0; // 1 / e0
+    double invAK0 = 0.0; // 1 / (a k0)
+    double invOneMinusEs = 0.0; // 1 / (1 - es)
     bool spherical = false;
 
     // 11 for a zone outside 1 ... 60 (the set stays as it was), else 0. The

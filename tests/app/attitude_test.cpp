@@ -16,7 +16,8 @@ const Vector3d north(0, 1, 0);
 const Vector3d east = north.cross(up);
 
 // An orientation from heading, pitch and bank, built the way a pilot turns.
-CDoubleQuaternion flown(double heading, double pitch, double roll) {
+CDoubleQuaternion flown(double heading, double pitch, double roll)
+{
     const Vector3d ahead = north * std::cos(heading * deg) + east * std::sin(heading * deg);
     const Vector3d forward = ahead * std::cos(pitch * deg) + up * std::sin(pitch * deg);
     const CDoubleQuaternion level = lookRotation(forward, up);
@@ -25,8 +26,11 @@ CDoubleQuaternion flown(double heading, double pitch, double roll) {
     return level * CDoubleQuaternion::fromAxisAngle(Vector3d(0, 0, 1), -roll * deg);
 }
 
-TEST(Attitude, ReadsPitchRollAndHeading) {
-    struct Case { double heading, pitch, roll; } cases[] = {
+TEST(Attitude, ReadsPitchRollAndHeading)
+{
+    struct Case {
+        double heading, pitch, roll;
+    } cases[] = {
         {0, 0, 0}, {90, 0, 0}, {200, 0, 0}, {45, 20, 0}, {45, -60, 0}, {10, 0, 30}, {10, 0, -75}, {300, 15, 120},
     };
     for (const auto& c : cases) {
@@ -37,7 +41,8 @@ TEST(Attitude, ReadsPitchRollAndHeading) {
     }
 }
 
-TEST(Attitude, LookRotationLooksAlongAndKeepsUpUp) {
+TEST(Attitude, LookRotationLooksAlongAndKeepsUpUp)
+{
     const CDoubleQuaternion q = lookRotation(Vector3d(0, 0, 5), Vector3d(0, 2, 0));
     EXPECT_NEAR((q.backward() - Vector3d(0, 0, 1)).length(), 0.0, 1e-12);
     EXPECT_NEAR((q.axisY() - Vector3d(0, 1, 0)).length(), 0.0, 1e-12);
@@ -47,9 +52,15 @@ TEST(Attitude, LookRotationLooksAlongAndKeepsUpUp) {
     EXPECT_NEAR((down.backward() - Vector3d(0, -1, 0)).length(), 0.0, 1e-12);
 }
 
-TEST(Attitude, LevellingKeepsTheHeadingAndClearsPitchAndBank) {
-    struct Case { double heading, pitch, roll; } cases[] = {
-        {0, 0, 0}, {135, 30, 45}, {250, -80, -170}, {10, 0, 90},
+TEST(Attitude, LevellingKeepsTheHeadingAndClearsPitchAndBank)
+{
+    struct Case {
+        double heading, pitch, roll;
+    } cases[] = {
+        {0, 0, 0},
+        {135, 30, 45},
+        {250, -80, -170},
+        {10, 0, 90},
     };
     for (const auto& c : cases) {
         const Attitude a = attitudeOf(levelled(flown(c.heading, c.pitch, c.roll), up), up, north);
@@ -65,10 +76,15 @@ TEST(Attitude, LevellingKeepsTheHeadingAndClearsPitchAndBank) {
     EXPECT_NEAR(down.heading, 60.0, 1e-6);
 }
 
-TEST(Attitude, ArrivalFacesTheDestinationWithALevelHorizon) {
+TEST(Attitude, ArrivalFacesTheDestinationWithALevelHorizon)
+{
     const Vector3d centre(1e11, 0, 0);
     const Vector3d from = centre + up * 6.4e6;
-    struct Case { const char* what; Vector3d destination; double heading; } cases[] = {
+    struct Case {
+        const char* what;
+        Vector3d destination;
+        double heading;
+    } cases[] = {
         {"destination to the east", from + east * 100.0 - up * 500.0, 90.0},
         {"destination to the south-west", from - (north + east) * 10.0, 225.0},
         {"the body's centre: face north", centre, 0.0},
@@ -82,7 +98,8 @@ TEST(Attitude, ArrivalFacesTheDestinationWithALevelHorizon) {
     }
 }
 
-TEST(Attitude, WorldOrientationUnderATurnedParent) {
+TEST(Attitude, WorldOrientationUnderATurnedParent)
+{
     C3DBase parent;
     parent.orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(0, 1, 0).normalized(), 1.1);
     C3DBase child;

@@ -9,19 +9,21 @@
 
 namespace {
 
-CommandLine parse(const QStringList& args) {
+CommandLine parse(const QStringList& args)
+{
     return parseCommandLine(QStringList{QStringLiteral("velmora")} + args);
 }
 
 struct BadCase {
     const char* what;
     QStringList args;
-    const char* message;  // a part of the text on standard error
+    const char* message; // a part of the text on standard error
 };
 
-class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
+class BadCommandLine : public ::testing::TestWithParam<BadCase> { };
 
-TEST_P(BadCommandLine, EndsWithStatus2AndSaysWhatIsWrong) {
+TEST_P(BadCommandLine, EndsWithStatus2AndSaysWhatIsWrong)
+{
     const BadCase& c = GetParam();
     const CommandLine result = parse(c.args);
     ASSERT_TRUE(result.exitStatus.has_value());
@@ -64,14 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(CommandLine, HelpAndVersionEndWithStatus0) {
+TEST(CommandLine, HelpAndVersionEndWithStatus0)
+{
     for (const char* option : {"--help", "-h"}) {
         const CommandLine help = parse({option});
         ASSERT_TRUE(help.exitStatus.has_value());
         EXPECT_EQ(*help.exitStatus, 0);
         EXPECT_TRUE(help.text.startsWith("Usage: velmora")) << help.text.toStdString();
-        for (const char* listed : {"--world", "--size", "--fullscreen", "--quality", "--screenshot", "--frames",
-                                   "--version"})
+        for (const char* listed :
+             {"--world", "--size", "--fullscreen", "--quality", "--screenshot", "--frames", "--version"})
             EXPECT_TRUE(help.text.contains(listed)) << listed;
     }
     const CommandLine version = parse({"--version"});
@@ -81,7 +84,8 @@ TEST(CommandLine, HelpAndVersionEndWithStatus0) {
     EXPECT_FALSE(velmoraVersion().isEmpty());
 }
 
-TEST(CommandLine, NothingGivenRunsTheDemoWorldInAWindow) {
+TEST(CommandLine, NothingGivenRunsTheDemoWorldInAWindow)
+{
     const CommandLine result = parse({});
     EXPECT_FALSE(result.exitStatus.has_value());
     EXPECT_TRUE(result.options.world.isEmpty());
@@ -91,13 +95,14 @@ TEST(CommandLine, NothingGivenRunsTheDemoWorldInAWindow) {
     EXPECT_TRUE(result.options.screenshot.isEmpty());
 }
 
-TEST(CommandLine, GoodValuesReachTheOptions) {
+TEST(CommandLine, GoodValuesReachTheOptions)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString world = QString::fromStdString(sourcePath("Data/xml/config.xml"));
     const QString shot = dir.filePath("start.png");
-    const CommandLine result = parse({"--world", world, "--size", "1280x800", "--fullscreen", "--quality",
-                                      "very-high", "--screenshot", shot, "--frames", "25"});
+    const CommandLine result = parse({"--world", world, "--size", "1280x800", "--fullscreen", "--quality", "very-high",
+                                      "--screenshot", shot, "--frames", "25"});
     ASSERT_FALSE(result.exitStatus.has_value()) << result.text.toStdString();
     EXPECT_EQ(result.options.world, world);
     EXPECT_EQ(result.options.size, QSize(1280, 800));
@@ -107,14 +112,15 @@ TEST(CommandLine, GoodValuesReachTheOptions) {
     EXPECT_EQ(result.options.frames, 25);
 }
 
-TEST(CommandLine, QualityNamesAndSizeSpellings) {
+TEST(CommandLine, QualityNamesAndSizeSpellings)
+{
     struct Case {
         QStringList args;
         int quality;
     };
-    for (const Case& c : {Case{{"--quality", "low"}, 0}, Case{{"--quality", "MEDIUM"}, 1},
-                          Case{{"--quality", "very high"}, 3}, Case{{"--quality=super_high"}, 4},
-                          Case{{"--quality", "perfect"}, 5}}) {
+    for (const Case& c :
+         {Case{{"--quality", "low"}, 0}, Case{{"--quality", "MEDIUM"}, 1}, Case{{"--quality", "very high"}, 3},
+          Case{{"--quality=super_high"}, 4}, Case{{"--quality", "perfect"}, 5}}) {
         const CommandLine result = parse(c.args);
         ASSERT_FALSE(result.exitStatus.has_value()) << result.text.toStdString();
         EXPECT_EQ(result.options.quality, c.quality) << c.args.join(' ').toStdString();
@@ -124,7 +130,8 @@ TEST(CommandLine, QualityNamesAndSizeSpellings) {
     EXPECT_EQ(parse({"--size", "1920X1080"}).options.size, QSize(1920, 1080));
 }
 
-TEST(CommandLine, ScreenshotWithoutFramesDrawsTheDefaultCount) {
+TEST(CommandLine, ScreenshotWithoutFramesDrawsTheDefaultCount)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const CommandLine result = parse({"--screenshot", dir.filePath("a.jpg")});

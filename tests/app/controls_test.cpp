@@ -14,7 +14,8 @@ namespace {
 struct Controls : ::testing::Test {
     NyGameEngine engine;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         engine.player = std::make_unique<C3DObject>();
         engine.player->boundingRadius = 10.0;
         engine.camera = std::make_unique<C3DCamera>();
@@ -22,13 +23,15 @@ struct Controls : ::testing::Test {
         engine.camera->position = Vector3d(0, 0, 20);
     }
 
-    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1) {
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1)
+    {
         for (int i = 0; i < times; ++i) {
             QKeyEvent e(QEvent::KeyPress, key, mods);
             QCoreApplication::sendEvent(&engine, &e);
         }
     }
-    void drag(QPoint from, QPoint to, Qt::MouseButtons buttons) {
+    void drag(QPoint from, QPoint to, Qt::MouseButtons buttons)
+    {
         QMouseEvent down(QEvent::MouseButtonPress, from, from, Qt::LeftButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(&engine, &down);
         QMouseEvent move(QEvent::MouseMove, to, to, Qt::NoButton, buttons, Qt::NoModifier);
@@ -36,7 +39,8 @@ struct Controls : ::testing::Test {
     }
 };
 
-TEST_F(Controls, ClampedSettings) {
+TEST_F(Controls, ClampedSettings)
+{
     struct Case {
         const char* what;
         int key;
@@ -78,11 +82,14 @@ TEST_F(Controls, ClampedSettings) {
     }
 }
 
-TEST_F(Controls, FogCycle) {
+TEST_F(Controls, FogCycle)
+{
     engine.fogEnabled = true;
     engine.fogDistance = 40000.0f;
-    const struct { bool on; float distance; } steps[] = {
-        {true, 80000}, {true, 160000}, {false, 160000}, {true, 625}, {true, 1250}, {true, 2500}};
+    const struct {
+        bool on;
+        float distance;
+    } steps[] = {{true, 80000}, {true, 160000}, {false, 160000}, {true, 625}, {true, 1250}, {true, 2500}};
     for (const auto& s : steps) {
         press(Qt::Key_F);
         EXPECT_EQ(engine.fogEnabled, s.on);
@@ -90,15 +97,18 @@ TEST_F(Controls, FogCycle) {
     }
 }
 
-TEST_F(Controls, TogglesFlipTheirSetting) {
-    const struct { int key; bool NyGameEngine::*flag; } toggles[] = {
-        {Qt::Key_B, &NyGameEngine::backfaceCulling}, {Qt::Key_C, &NyGameEngine::lookAround},
-        {Qt::Key_I, &NyGameEngine::showInfo},        {Qt::Key_L, &NyGameEngine::spotlight},
-        {Qt::Key_M, &NyGameEngine::showModel},       {Qt::Key_P, &NyGameEngine::qualityLocked},
-        {Qt::Key_S, &NyGameEngine::stereo},          {Qt::Key_T, &NyGameEngine::texturing},
-        {Qt::Key_U, &NyGameEngine::bodyUpdates},     {Qt::Key_V, &NyGameEngine::frustumCulling},
-        {Qt::Key_W, &NyGameEngine::wireframe},       {Qt::Key_H, &NyGameEngine::showHelp},
-        {Qt::Key_F1, &NyGameEngine::showHelp}};
+TEST_F(Controls, TogglesFlipTheirSetting)
+{
+    const struct {
+        int key;
+        bool NyGameEngine::*flag;
+    } toggles[] = {{Qt::Key_B, &NyGameEngine::backfaceCulling}, {Qt::Key_C, &NyGameEngine::lookAround},
+                   {Qt::Key_I, &NyGameEngine::showInfo},        {Qt::Key_L, &NyGameEngine::spotlight},
+                   {Qt::Key_M, &NyGameEngine::showModel},       {Qt::Key_P, &NyGameEngine::qualityLocked},
+                   {Qt::Key_S, &NyGameEngine::stereo},          {Qt::Key_T, &NyGameEngine::texturing},
+                   {Qt::Key_U, &NyGameEngine::bodyUpdates},     {Qt::Key_V, &NyGameEngine::frustumCulling},
+                   {Qt::Key_W, &NyGameEngine::wireframe},       {Qt::Key_H, &NyGameEngine::showHelp},
+                   {Qt::Key_F1, &NyGameEngine::showHelp}};
     for (const auto& t : toggles) {
         const bool before = engine.*t.flag;
         press(t.key);
@@ -108,7 +118,8 @@ TEST_F(Controls, TogglesFlipTheirSetting) {
     }
 }
 
-TEST_F(Controls, OtherKeysSteerThePlayerOrInLookAroundTheCamera) {
+TEST_F(Controls, OtherKeysSteerThePlayerOrInLookAroundTheCamera)
+{
     press(Qt::Key_5);
     press(Qt::Key_Up, Qt::NoModifier, 3);
     EXPECT_EQ(engine.player->speed, 3000.0);
@@ -128,7 +139,8 @@ TEST_F(Controls, OtherKeysSteerThePlayerOrInLookAroundTheCamera) {
     EXPECT_EQ(engine.camera->speed, 0.0);
 }
 
-TEST_F(Controls, HelpPageBlocksSteeringButNotEngineKeys) {
+TEST_F(Controls, HelpPageBlocksSteeringButNotEngineKeys)
+{
     engine.player->acceleration = 10;
     engine.showHelp = true;
     press(Qt::Key_Up);
@@ -147,7 +159,8 @@ TEST_F(Controls, HelpPageBlocksSteeringButNotEngineKeys) {
     EXPECT_EQ(engine.player->speed, 10.0);
 }
 
-TEST_F(Controls, DragsTurnTheTargetByTheMovement) {
+TEST_F(Controls, DragsTurnTheTargetByTheMovement)
+{
     drag({100, 100}, {100, 100}, Qt::LeftButton);
     EXPECT_EQ(engine.player->orientation.w, 1.0); // no movement, no turn
     drag({100, 100}, {110, 100}, Qt::LeftButton);
@@ -162,7 +175,8 @@ TEST_F(Controls, DragsTurnTheTargetByTheMovement) {
 
 namespace {
 
-TEST_F(Controls, LevelKeyLevelsTheJetOverTheBodyItRidesWith) {
+TEST_F(Controls, LevelKeyLevelsTheJetOverTheBodyItRidesWith)
+{
     // A body turned in the world, the jet over it banked and nose-down.
     C3DBase body;
     body.position = Vector3d(1e9, 0, 0);
@@ -174,8 +188,8 @@ TEST_F(Controls, LevelKeyLevelsTheJetOverTheBodyItRidesWith) {
     const Vector3d up = body.orientation.rotate(Vector3d(0, 1, 0));
     const Vector3d north = body.orientation.rotate(Vector3d(0, 0, -1));
     engine.player->orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(0, 1, 0), 0.8) *
-                                 CDoubleQuaternion::fromAxisAngle(Vector3d(1, 0, 0), -0.6) *
-                                 CDoubleQuaternion::fromAxisAngle(Vector3d(0, 0, 1), 0.9);
+        CDoubleQuaternion::fromAxisAngle(Vector3d(1, 0, 0), -0.6) *
+        CDoubleQuaternion::fromAxisAngle(Vector3d(0, 0, 1), 0.9);
     const double headingBefore = attitudeOf(engine.player->orientationIn(nullptr), up, north).heading;
     press(Qt::Key_N);
     const Attitude a = attitudeOf(engine.player->orientationIn(nullptr), up, north);
@@ -196,7 +210,8 @@ TEST_F(Controls, LevelKeyLevelsTheJetOverTheBodyItRidesWith) {
 
 namespace {
 
-TEST_F(Controls, ZoomKeysStepATenthOfTheHeightAboveGround) {
+TEST_F(Controls, ZoomKeysStepATenthOfTheHeightAboveGround)
+{
     C3DBase body;
     body.position = Vector3d(5e8, 0, 0);
     body.orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(1, 0, 0), 0.4);

@@ -14,14 +14,16 @@
 namespace {
 
 struct Ball : C3DBase {
-    Ball(const char* n, double radius, Vector3d at = {}) {
+    Ball(const char* n, double radius, Vector3d at = {})
+    {
         name = n;
         boundingRadius = radius;
         position = at;
     }
 };
 
-QStringList items(const QComboBox* box) {
+QStringList items(const QComboBox* box)
+{
     QStringList list;
     for (int i = 0; i < box->count(); ++i)
         list << box->itemText(i);
@@ -36,7 +38,8 @@ struct Destinations : ::testing::Test {
     Ball* alps = new Ball("Alps", 1.0, Vector3d(0, 0, 0));
     Ball* hawaii = new Ball("Hawaii", 1.0, Vector3d(0, 0, 0));
 
-    void SetUp() override {
+    void SetUp() override
+    {
         mainWindow = &window;
         // Markers are children of their planet, placed on its surface.
         alps->parent = earth;
@@ -55,7 +58,8 @@ struct Destinations : ::testing::Test {
         engine.viewHeight = 600;
         window.fillDestinations();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (C3DBase* b : engine.system.children)
             delete b;
         engine.system.children.clear();
@@ -63,13 +67,15 @@ struct Destinations : ::testing::Test {
         delete hawaii;
         mainWindow = nullptr;
     }
-    void highlight(const QString& name) {
+    void highlight(const QString& name)
+    {
         window.planetchoice->setCurrentText(name);
         emit window.planetchoice->textHighlighted(name);
     }
 };
 
-TEST_F(Destinations, BodiesListedByNameAndAreasOfTheHighlightedBody) {
+TEST_F(Destinations, BodiesListedByNameAndAreasOfTheHighlightedBody)
+{
     EXPECT_EQ(items(window.planetchoice), QStringList({"Earth", "Moon"}));
     EXPECT_TRUE(items(window.DEMchoice).isEmpty());
     highlight("Earth");
@@ -79,7 +85,8 @@ TEST_F(Destinations, BodiesListedByNameAndAreasOfTheHighlightedBody) {
     EXPECT_TRUE(items(window.DEMchoice).isEmpty());
 }
 
-TEST_F(Destinations, WarpToABodyPutsThePlayerBesideIt) {
+TEST_F(Destinations, WarpToABodyPutsThePlayerBesideIt)
+{
     highlight("Earth");
     window.DEMchoice->clear();
     engine.currentQuality = 4;
@@ -92,7 +99,8 @@ TEST_F(Destinations, WarpToABodyPutsThePlayerBesideIt) {
     EXPECT_EQ(engine.player->speed, 123.0); // the warp keeps the speed
 }
 
-TEST_F(Destinations, TheBodysOwnEntryWarpsToTheBodyFacingItWithALevelHorizon) {
+TEST_F(Destinations, TheBodysOwnEntryWarpsToTheBodyFacingItWithALevelHorizon)
+{
     // Turned every which way before the warp.
     engine.player->orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(1, 2, 3).normalized(), 2.0);
     highlight("Earth");
@@ -105,7 +113,8 @@ TEST_F(Destinations, TheBodysOwnEntryWarpsToTheBodyFacingItWithALevelHorizon) {
     EXPECT_NEAR(a.pitch, -15.0, 1e-6); // the nose a little down: ground and horizon in view
 }
 
-TEST_F(Destinations, WarpToAnAreaThenTheNextFrameCapturesWithSpeedZero) {
+TEST_F(Destinations, WarpToAnAreaThenTheNextFrameCapturesWithSpeedZero)
+{
     highlight("Earth");
     window.DEMchoice->setCurrentText("Alps");
     window.fly_button->click();
@@ -123,7 +132,8 @@ TEST_F(Destinations, WarpToAnAreaThenTheNextFrameCapturesWithSpeedZero) {
     EXPECT_NEAR((engine.player->positionIn(earth) - Vector3d(11.0, 6378000.0, 0)).length(), 0.0, 1e-6);
 }
 
-TEST_F(Destinations, UnknownNameLeavesThePlayerWhereItIs) {
+TEST_F(Destinations, UnknownNameLeavesThePlayerWhereItIs)
+{
     window.planetchoice->addItem("Vulcan");
     window.planetchoice->setCurrentText("Vulcan");
     const Vector3d before = engine.player->position;

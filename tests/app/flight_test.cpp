@@ -10,7 +10,8 @@ namespace {
 
 // A body as the flight code sees it: a bounding sphere somewhere in the world.
 struct Ball : C3DBase {
-    Ball(const char* n, double radius, Vector3d at) {
+    Ball(const char* n, double radius, Vector3d at)
+    {
         name = n;
         boundingRadius = radius;
         position = at;
@@ -21,7 +22,8 @@ struct Flight : ::testing::Test {
     NyGameEngine engine;
     Ball* planet = new Ball("Planet", 6378000.0, Vector3d(1.0e9, 0, 0));
 
-    void SetUp() override {
+    void SetUp() override
+    {
         engine.system.children.push_back(planet);
         engine.player = std::make_unique<C3DObject>();
         engine.player->boundingRadius = 10.0;
@@ -32,19 +34,22 @@ struct Flight : ::testing::Test {
         engine.viewHeight = 600;
     }
     // The player in free space at a surface distance (of the camera) from the planet.
-    void placeAtSurfaceDistance(double d) {
+    void placeAtSurfaceDistance(double d)
+    {
         engine.player->parent = nullptr;
         // Camera origin = player + 20 on z; the camera's bounding radius is 1.
         engine.player->position = planet->position + Vector3d(0, 0, planet->boundingRadius + 1.0 + d - 20.0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (C3DBase* b : engine.system.children)
             delete b;
         engine.system.children.clear();
     }
 };
 
-TEST_F(Flight, ZeroDtMovesNothing) {
+TEST_F(Flight, ZeroDtMovesNothing)
+{
     placeAtSurfaceDistance(5.0e8);
     engine.player->speed = 1000.0;
     const Vector3d before = engine.player->worldPosition();
@@ -56,8 +61,14 @@ TEST_F(Flight, ZeroDtMovesNothing) {
     EXPECT_NEAR((engine.player->worldPosition() - before).length(), 1000.0, 1e-6);
 }
 
-TEST_F(Flight, CaptureAtTheSphereOfInfluence) {
-    struct Case { const char* what; double radius; double distance; bool captured; } cases[] = {
+TEST_F(Flight, CaptureAtTheSphereOfInfluence)
+{
+    struct Case {
+        const char* what;
+        double radius;
+        double distance;
+        bool captured;
+    } cases[] = {
         {"planet just outside 5 radii", 6378000.0, 31890001.0, false},
         {"planet just inside 5 radii", 6378000.0, 31889999.0, true},
         {"moon inside 1000 km", 100000.0, 999999.0, true},
@@ -73,7 +84,8 @@ TEST_F(Flight, CaptureAtTheSphereOfInfluence) {
     }
 }
 
-TEST_F(Flight, CaptureAndReleaseKeepTheWorldPlaceAndHeading) {
+TEST_F(Flight, CaptureAndReleaseKeepTheWorldPlaceAndHeading)
+{
     planet->orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(0, 1, 0), 0.7);
     placeAtSurfaceDistance(1000.0);
     engine.player->orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(1, 0, 0), 0.3);
@@ -94,7 +106,8 @@ TEST_F(Flight, CaptureAndReleaseKeepTheWorldPlaceAndHeading) {
     EXPECT_NEAR((engine.player->orientationIn(nullptr).backward() - ahead).length(), 0.0, 1e-12);
 }
 
-TEST_F(Flight, ReleaseWhenLeavingTheSphere) {
+TEST_F(Flight, ReleaseWhenLeavingTheSphere)
+{
     placeAtSurfaceDistance(1000.0);
     engine.advanceFrame(0);
     ASSERT_EQ(engine.player->parent, planet);
@@ -107,14 +120,16 @@ TEST_F(Flight, ReleaseWhenLeavingTheSphere) {
     EXPECT_NEAR((engine.player->worldPosition() - where).length(), 0.0, 1e-6);
 }
 
-TEST_F(Flight, EmptySystemOnlyMoves) {
+TEST_F(Flight, EmptySystemOnlyMoves)
+{
     TearDown();
     engine.player->speed = 10.0;
     engine.advanceFrame(1000);
     EXPECT_NEAR(engine.player->position.z, -10.0, 1e-12);
 }
 
-TEST(GroundPush, ObjectBelowItsRadiusRestsOnTheGround) {
+TEST(GroundPush, ObjectBelowItsRadiusRestsOnTheGround)
+{
     Ball planet("Planet", 1000.0, Vector3d(0, 0, 0));
     C3DObject player;
     player.boundingRadius = 10.0;
@@ -133,7 +148,7 @@ TEST(GroundPush, ObjectBelowItsRadiusRestsOnTheGround) {
     camera.parent = &player;
     camera.boundingRadius = 1.0;
     camera.position = Vector3d(-20.0, 0, 0); // rotated: 20 m below the player, 1000 from the centre
-    pushOutOfGround(camera, planet);         // height -1: lifted by 2 along the player's +x
+    pushOutOfGround(camera, planet); // height -1: lifted by 2 along the player's +x
     EXPECT_NEAR(camera.position.x, -18.0, 1e-9);
     EXPECT_NEAR(camera.worldPosition().y, 1002.0, 1e-9);
 }

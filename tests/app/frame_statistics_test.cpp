@@ -15,9 +15,10 @@ struct QualityCase {
     int expectedQuality;
 };
 
-class AdaptiveQuality : public ::testing::TestWithParam<QualityCase> {};
+class AdaptiveQuality : public ::testing::TestWithParam<QualityCase> { };
 
-TEST_P(AdaptiveQuality, OneStepPerSecond) {
+TEST_P(AdaptiveQuality, OneStepPerSecond)
+{
     const QualityCase& c = GetParam();
     FrameStatistics stats;
     int quality = c.startQuality;
@@ -31,23 +32,25 @@ TEST_P(AdaptiveQuality, OneStepPerSecond) {
 // 40 ms per pass: the 25th pass brings the total to 1000 ms while 24 passes have
 // been counted (the crossing pass counts towards the next second): 24 fps.
 // 25 passes counted in exactly 1000 ms is exactly 25 fps and changes nothing.
-INSTANTIATE_TEST_SUITE_P(
-    Rates, AdaptiveQuality,
-    ::testing::Values(
-        QualityCase{"fast (100 fps) raises", 10, 100, 2, 0, false, 3},
-        QualityCase{"slow (5 fps) lowers", 200, 5, 2, 0, false, 1},
-        QualityCase{"24 fps keeps", 40, 25, 2, 0, false, 2},
-        QualityCase{"never above perfect", 10, 100, 5, 0, false, 5},
-        QualityCase{"never below the minimum", 200, 5, 3, 3, false, 3},
-        QualityCase{"locked stays at the minimum", 10, 100, 4, 1, true, 1},
-        QualityCase{"locked pulls up to the minimum", 200, 5, 0, 2, true, 2}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Rates, AdaptiveQuality,
+                         ::testing::Values(QualityCase{"fast (100 fps) raises", 10, 100, 2, 0, false, 3},
+                                           QualityCase{"slow (5 fps) lowers", 200, 5, 2, 0, false, 1},
+                                           QualityCase{"24 fps keeps", 40, 25, 2, 0, false, 2},
+                                           QualityCase{"never above perfect", 10, 100, 5, 0, false, 5},
+                                           QualityCase{"never below the minimum", 200, 5, 3, 3, false, 3},
+                                           QualityCase{"locked stays at the minimum", 10, 100, 4, 1, true, 1},
+                                           QualityCase{"locked pulls up to the minimum", 200, 5, 0, 2, true, 2}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(AdaptiveQualityBoundary, ExactlyTwentyFiveAndTwelveChangeNothing) {
+TEST(AdaptiveQualityBoundary, ExactlyTwentyFiveAndTwelveChangeNothing)
+{
     // After an evaluation the crossing pass is the first of the new second. Then
     // (rate - 1) passes of dt plus one closing pass make exactly 1000 ms with
     // exactly `rate` passes counted.
-    struct Case { int rate; int dt; } cases[] = {{25, 40}, {12, 80}};
+    struct Case {
+        int rate;
+        int dt;
+    } cases[] = {{25, 40}, {12, 80}};
     for (const auto& c : cases) {
         FrameStatistics stats;
         int quality = 2;
@@ -62,7 +65,8 @@ TEST(AdaptiveQualityBoundary, ExactlyTwentyFiveAndTwelveChangeNothing) {
     }
 }
 
-TEST(AdaptiveQualityBoundary, CountersRestartAfterEvaluation) {
+TEST(AdaptiveQualityBoundary, CountersRestartAfterEvaluation)
+{
     FrameStatistics stats;
     int quality = 0;
     EXPECT_TRUE(stats.addPass(1500, quality, 0, false)); // 0 passes counted: 0 fps

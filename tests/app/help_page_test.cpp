@@ -12,7 +12,8 @@
 namespace {
 
 // The page as one text, for "is it on the page" checks.
-std::string wholePage(const HelpPage::Settings& s) {
+std::string wholePage(const HelpPage::Settings& s)
+{
     std::string all;
     for (const auto& l : HelpPage::lines(s))
         all += l.text + "\n";
@@ -20,7 +21,8 @@ std::string wholePage(const HelpPage::Settings& s) {
 }
 
 // The line that starts with `prefix`; fails the test when there is none.
-std::string lineStarting(const std::vector<HelpPage::Line>& lines, const std::string& prefix) {
+std::string lineStarting(const std::vector<HelpPage::Line>& lines, const std::string& prefix)
+{
     for (const auto& l : lines)
         if (l.text.rfind(prefix, 0) == 0)
             return l.text;
@@ -28,7 +30,8 @@ std::string lineStarting(const std::vector<HelpPage::Line>& lines, const std::st
     return {};
 }
 
-TEST(HelpPageLayout, TopToBottomAndInsideThePage) {
+TEST(HelpPageLayout, TopToBottomAndInsideThePage)
+{
     HelpPage::Settings busiest;
     busiest.lookAround = true;
     busiest.speed = -123456789.0;
@@ -52,15 +55,17 @@ TEST(HelpPageLayout, TopToBottomAndInsideThePage) {
     EXPECT_EQ(lines.front().text, "Diese Hilfeseite mit 'H' oder 'F1' verlassen, die Anwendung mit 'ESC'.");
 }
 
-TEST(HelpPageContent, NamesEveryKeyAndOnlyTheRealLimits) {
+TEST(HelpPageContent, NamesEveryKeyAndOnlyTheRealLimits)
+{
     const std::string page = wholePage({});
-    for (const char* key : {"'H'", "'F1'", "'ESC'", "'1'", "'0'", "'NACH OBEN'", "'NACH UNTEN'", "'SPACE'", "'+'",
-                            "'-'", "'N'", "'C'", "'R'", "'BILD AUF'", "'BILD AB'", "'I'", "'M'", "'F2'", "'F'",
-                            "'T'", "'W'", "'B'", "'V'", "'L'", "'G'", "'U'", "'Q'", "'SHIFT+Q'", "'P'", "'Z'",
-                            "'SHIFT+Z'", "'S'", "'E'", "'SHIFT+E'", "'D'", "'SHIFT+D'"})
+    for (const char* key : {"'H'", "'F1'",      "'ESC'", "'1'",       "'0'", "'NACH OBEN'", "'NACH UNTEN'", "'SPACE'",
+                            "'+'", "'-'",       "'N'",   "'C'",       "'R'", "'BILD AUF'",  "'BILD AB'",    "'I'",
+                            "'M'", "'F2'",      "'F'",   "'T'",       "'W'", "'B'",         "'V'",          "'L'",
+                            "'G'", "'U'",       "'Q'",   "'SHIFT+Q'", "'P'", "'Z'",         "'SHIFT+Z'",    "'S'",
+                            "'E'", "'SHIFT+E'", "'D'",   "'SHIFT+D'"})
         EXPECT_NE(page.find(key), std::string::npos) << key << " is missing";
-    for (const char* limit : {"0.01 bis 1000000", "10 bis 90 Grad", "6 Stufen", "0.02 bis 1 m", "0.1 bis 10 m",
-                              "0 bis 23"})
+    for (const char* limit :
+         {"0.01 bis 1000000", "10 bis 90 Grad", "6 Stufen", "0.02 bis 1 m", "0.1 bis 10 m", "0 bis 23"})
         EXPECT_NE(page.find(limit), std::string::npos) << limit;
     // Limits the keys never had.
     for (const char* wrong : {"0.01 - 10000", "5 Qualitaetsstufen", "8,6 sec"})
@@ -75,9 +80,10 @@ struct SwitchCase {
     const char* after;
 };
 
-class HelpPageSwitch : public ::testing::TestWithParam<SwitchCase> {};
+class HelpPageSwitch : public ::testing::TestWithParam<SwitchCase> { };
 
-TEST_P(HelpPageSwitch, FollowsTheSetting) {
+TEST_P(HelpPageSwitch, FollowsTheSetting)
+{
     const SwitchCase& c = GetParam();
     HelpPage::Settings s;
     EXPECT_EQ(lineStarting(HelpPage::lines(s), c.prefix), c.before) << c.what;
@@ -91,8 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"look-around", [](auto& s) { s.lookAround = true; }, "    Kamera",
                    "    Kamera wird momentan relativ zum Flugzeugmodell bewegt.",
                    "    Kamera wird momentan unabhaengig bewegt. Wieder 'C' druecken, um normal zu navigieren."},
-        SwitchCase{"switches", [](auto& s) { s.backfaceCulling = false; s.wireframe = true; }, "'T'",
-                   "'T' Texturen (AN), 'W' Drahtgitter (AUS), 'B' Rueckseiten weglassen (AN)",
+        SwitchCase{"switches",
+                   [](auto& s) {
+                       s.backfaceCulling = false;
+                       s.wireframe = true;
+                   },
+                   "'T'", "'T' Texturen (AN), 'W' Drahtgitter (AUS), 'B' Rueckseiten weglassen (AN)",
                    "'T' Texturen (AN), 'W' Drahtgitter (AN), 'B' Rueckseiten weglassen (AUS)"},
         SwitchCase{"fog distance", [](auto& s) { s.fogDistance = 750.0; }, "    Atmos",
                    "    Atmosphaerische Sichtweite = 40.000 km", "    Atmosphaerische Sichtweite = 750.000 m"},
@@ -116,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "    Momentane Geschwindigkeit: 3000.000 km/s (0.01 * c)"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(HelpPageContent, FogLineFollowsTheFog) {
+TEST(HelpPageContent, FogLineFollowsTheFog)
+{
     HelpPage::Settings s;
     s.fogEnabled = false;
     const std::string page = wholePage(s);
@@ -124,7 +135,8 @@ TEST(HelpPageContent, FogLineFollowsTheFog) {
     EXPECT_EQ(page.find("Atmosphaerische Sichtweite"), std::string::npos);
 }
 
-TEST(HelpPageFromEngine, ReadsTheCurrentSettings) {
+TEST(HelpPageFromEngine, ReadsTheCurrentSettings)
+{
     NyGameEngine e;
     e.player = std::make_unique<C3DObject>();
     e.player->speed = 25.0;

@@ -7,7 +7,8 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-TEST(Projection, MonoIsSymmetricAndIndependentOfScreenDistance) {
+TEST(Projection, MonoIsSymmetricAndIndependentOfScreenDistance)
+{
     for (double screen : {0.5, 4.0, 100.0}) {
         ProjectionSettings s;
         s.viewWidth = 800;
@@ -25,11 +26,14 @@ TEST(Projection, MonoIsSymmetricAndIndependentOfScreenDistance) {
     }
 }
 
-TEST(Projection, WideWindowsKeepTheAspectAndStayOrdered) {
+TEST(Projection, WideWindowsKeepTheAspectAndStayOrdered)
+{
     // A 90 degree view on a 1600 x 800 window once gave bounds near 1.6e19 and
     // wider windows mirrored the picture (left > right).
-    struct Case { int w, h; double fov; } cases[] = {
-        {1600, 800, 90.0}, {2520, 1080, 90.0}, {2400, 1000, 90.0}, {4000, 600, 90.0}, {1600, 700, 45.0}};
+    struct Case {
+        int w, h;
+        double fov;
+    } cases[] = {{1600, 800, 90.0}, {2520, 1080, 90.0}, {2400, 1000, 90.0}, {4000, 600, 90.0}, {1600, 700, 45.0}};
     for (const auto& c : cases) {
         ProjectionSettings s;
         s.viewWidth = c.w;
@@ -42,8 +46,11 @@ TEST(Projection, WideWindowsKeepTheAspectAndStayOrdered) {
     }
 }
 
-TEST(Projection, HorizontalFieldOfViewScalesTheTangent) {
-    struct Case { double vertical, aspect, horizontal; } cases[] = {
+TEST(Projection, HorizontalFieldOfViewScalesTheTangent)
+{
+    struct Case {
+        double vertical, aspect, horizontal;
+    } cases[] = {
         {90.0, 1.0, 90.0},
         {90.0, 2.0, 2.0 * std::atan(2.0) * 180.0 / pi},
         {60.0, 2.0, 2.0 * std::atan(2.0 * std::tan(pi / 6.0)) * 180.0 / pi},
@@ -55,8 +62,12 @@ TEST(Projection, HorizontalFieldOfViewScalesTheTangent) {
     EXPECT_LT(horizontalFieldOfView(90.0, 100.0), 180.0);
 }
 
-TEST(Projection, NearRangeDependsOnDepthBits) {
-    struct Case { int bits; double zNear; } cases[] = {{24, 0.2}, {32, 0.2}, {16, 10.0}};
+TEST(Projection, NearRangeDependsOnDepthBits)
+{
+    struct Case {
+        int bits;
+        double zNear;
+    } cases[] = {{24, 0.2}, {32, 0.2}, {16, 10.0}};
     for (const auto& c : cases) {
         ProjectionSettings s;
         s.farRange = false;
@@ -67,7 +78,8 @@ TEST(Projection, NearRangeDependsOnDepthBits) {
     }
 }
 
-TEST(Projection, StereoEyesAreShiftedTowardsEachOther) {
+TEST(Projection, StereoEyesAreShiftedTowardsEachOther)
+{
     // Defaults: separation 0.1 m, screen 4 m. At the near plane the left eye's
     // frustum moves right by 0.05 * near / 4, the right eye's left by as much.
     ProjectionSettings mono;

@@ -3,10 +3,16 @@
 
 namespace {
 
-TEST(StarFading, DaySideNightSideAndAboveTheAtmosphere) {
+TEST(StarFading, DaySideNightSideAndAboveTheAtmosphere)
+{
     const Vector3d planet(1.0e11, 0, 0); // the star is at the origin, towards -x
     const double radius = 6.0e6, range = 6.0e4;
-    struct Case { const char* what; Vector3d offset; bool sun; float alpha; } cases[] = {
+    struct Case {
+        const char* what;
+        Vector3d offset;
+        bool sun;
+        float alpha;
+    } cases[] = {
         // Ground level on the day side: t = 1, k = 1, v clamped to 1: 1 - 1.2.
         {"noon on the ground", Vector3d(-radius, 0, 0), false, -0.2f},
         {"midnight on the ground", Vector3d(radius, 0, 0), false, 1.0f},

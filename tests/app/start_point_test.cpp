@@ -9,13 +9,15 @@
 
 namespace {
 
-QDomElement element(const char* xml) {
+QDomElement element(const char* xml)
+{
     static QDomDocument doc; // keeps the element alive for the caller
     doc.setContent(QString::fromUtf8(xml));
     return doc.documentElement();
 }
 
-TEST(StartPoint, ReadsThePlaceOrKeepsTheOldStart) {
+TEST(StartPoint, ReadsThePlaceOrKeepsTheOldStart)
+{
     const StartPoint none = readStartPoint(element(R"(<PLAYER FILENAME="x" PARENT="Earth"/>)"));
     EXPECT_FALSE(none.geographic);
     // Latitude alone is not a place.
@@ -34,10 +36,14 @@ TEST(StartPoint, ReadsThePlaceOrKeepsTheOldStart) {
     EXPECT_EQ(defaults.pitch, 0.0);
 }
 
-TEST(StartPoint, PlacesOverTheGeographicPointFacingTheHeading) {
+TEST(StartPoint, PlacesOverTheGeographicPointFacingTheHeading)
+{
     C3DBase body; // not a planet: sea level is its bounding sphere
     body.boundingRadius = 1000.0;
-    struct Case { double lat, lon, heading, pitch; Vector3d up; } cases[] = {
+    struct Case {
+        double lat, lon, heading, pitch;
+        Vector3d up;
+    } cases[] = {
         {0, 0, 0, 0, Vector3d(0, 0, 1)},
         {0, 90, 90, -10, Vector3d(1, 0, 0)},
         {45, -90, 270, 5, Vector3d(-std::sqrt(0.5), std::sqrt(0.5), 0)},

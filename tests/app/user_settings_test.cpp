@@ -15,7 +15,8 @@
 
 namespace {
 
-UserSettings everythingChanged() {
+UserSettings everythingChanged()
+{
     UserSettings s;
     s.windowGeometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03\x00\x00", 8);
     s.fullScreen = true;
@@ -42,23 +43,27 @@ UserSettings everythingChanged() {
 class SettingsFile : public ::testing::Test {
 protected:
     QString path() const { return dir.filePath("velmora.ini"); }
-    void writeRaw(const QByteArray& content) const {
+    void writeRaw(const QByteArray& content) const
+    {
         QFile f(path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    UserSettings read() const {
+    UserSettings read() const
+    {
         QSettings store(path(), QSettings::IniFormat);
         return readUserSettings(store);
     }
-    void write(const UserSettings& s) const {
+    void write(const UserSettings& s) const
+    {
         QSettings store(path(), QSettings::IniFormat);
         writeUserSettings(store, s);
     }
     QTemporaryDir dir;
 };
 
-TEST_F(SettingsFile, RoundTripKeepsEveryValueExactly) {
+TEST_F(SettingsFile, RoundTripKeepsEveryValueExactly)
+{
     const UserSettings saved = everythingChanged();
     write(saved);
     MessageCapture cap;
@@ -79,13 +84,15 @@ TEST_F(SettingsFile, RoundTripKeepsEveryValueExactly) {
     EXPECT_TRUE(back == saved);
 }
 
-TEST_F(SettingsFile, NoFileIsTheFirstStartWithDefaultsAndNoWarning) {
+TEST_F(SettingsFile, NoFileIsTheFirstStartWithDefaultsAndNoWarning)
+{
     MessageCapture cap;
     EXPECT_TRUE(read() == UserSettings{});
     EXPECT_TRUE(cap.messages().empty());
 }
 
-TEST_F(SettingsFile, APositionInOpenSpaceHasNoBody) {
+TEST_F(SettingsFile, APositionInOpenSpaceHasNoBody)
+{
     UserSettings s;
     s.last = LastPosition{"Data/xml/config.xml", "", Vector3d(1e12, 0, 0), {}, 0.0, 2451545.0};
     write(s);
@@ -100,9 +107,10 @@ struct WholeFileCase {
     const char* warning;
 };
 
-class IgnoredFile : public SettingsFile, public ::testing::WithParamInterface<WholeFileCase> {};
+class IgnoredFile : public SettingsFile, public ::testing::WithParamInterface<WholeFileCase> { };
 
-TEST_P(IgnoredFile, GivesDefaultsWithOneWarningAndIsReplacedOnSave) {
+TEST_P(IgnoredFile, GivesDefaultsWithOneWarningAndIsReplacedOnSave)
+{
     const WholeFileCase& c = GetParam();
     writeRaw(c.content);
     {
@@ -120,26 +128,27 @@ TEST_P(IgnoredFile, GivesDefaultsWithOneWarningAndIsReplacedOnSave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damaged, IgnoredFile,
-    ::testing::Values(
-        WholeFileCase{"random_bytes", QByteArray("\x89\x00\xff\xfe[\x01\n=\x80\x81garbage\n[", 20), "is damaged"},
-        WholeFileCase{"unclosed_group", "[view\nfieldOfView=30\n", "is damaged"},
-        WholeFileCase{"no_version", "[view]\nfieldOfView=30\n", "another version"},
-        WholeFileCase{"older_version", "version=0\n[view]\nfieldOfView=30\n", "another version"},
-        WholeFileCase{"newer_version", "version=7\n[view]\nfieldOfView=30\n", "another version"},
-        WholeFileCase{"version_not_a_number", "version=one\n", "another version"}),
+    ::testing::Values(WholeFileCase{"random_bytes", QByteArray("\x89\x00\xff\xfe[\x01\n=\x80\x81garbage\n[", 20),
+                                    "is damaged"},
+                      WholeFileCase{"unclosed_group", "[view\nfieldOfView=30\n", "is damaged"},
+                      WholeFileCase{"no_version", "[view]\nfieldOfView=30\n", "another version"},
+                      WholeFileCase{"older_version", "version=0\n[view]\nfieldOfView=30\n", "another version"},
+                      WholeFileCase{"newer_version", "version=7\n[view]\nfieldOfView=30\n", "another version"},
+                      WholeFileCase{"version_not_a_number", "version=one\n", "another version"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct ValueCase {
     const char* what;
     const char* group;
     const char* line;
-    const char* key;  // named in the warning
+    const char* key; // named in the warning
 };
 
-class BadValue : public SettingsFile, public ::testing::WithParamInterface<ValueCase> {};
+class BadValue : public SettingsFile, public ::testing::WithParamInterface<ValueCase> { };
 
 // One unusable value keeps its default; the rest of the file still counts.
-TEST_P(BadValue, KeepsItsDefaultAndTheOthersStay) {
+TEST_P(BadValue, KeepsItsDefaultAndTheOthersStay)
+{
     const ValueCase& c = GetParam();
     UserSettings good = everythingChanged();
     // Written under another name: QSettings keeps what it read of a file and
@@ -184,24 +193,23 @@ TEST_P(BadValue, KeepsItsDefaultAndTheOthersStay) {
         EXPECT_TRUE(back.last.has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, BadValue,
-    ::testing::Values(ValueCase{"fov_text", "view", "fieldOfView=wide", "fieldOfView"},
-                      ValueCase{"fov_too_wide", "view", "fieldOfView=500", "fieldOfView"},
-                      ValueCase{"fov_nan", "view", "fieldOfView=nan", "fieldOfView"},
-                      ValueCase{"quality_too_high", "view", "minQuality=9", "minQuality"},
-                      ValueCase{"quality_negative", "view", "minQuality=-1", "minQuality"},
-                      ValueCase{"fog_not_bool", "view", "fog=maybe", "fog"},
-                      ValueCase{"fog_distance_inf", "view", "fogDistance=inf", "fogDistance"},
-                      ValueCase{"eye_zero", "stereo", "eyeSeparation=0", "eyeSeparation"},
-                      ValueCase{"screen_far", "stereo", "screenDistance=1e300", "screenDistance"},
-                      ValueCase{"place_two_numbers", "last", "place=1 2", "place"},
-                      ValueCase{"place_inf", "last", "place=1 inf 3", "place"},
-                      ValueCase{"place_too_far", "last", "place=1e30 0 0", "place"},
-                      ValueCase{"orientation_zero", "last", "orientation=0 0 0 0", "orientation"},
-                      ValueCase{"speed_faster_than_light", "last", "speed=4e8", "speed"},
-                      ValueCase{"date_nan", "last", "date=nan", "date"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Values, BadValue,
+                         ::testing::Values(ValueCase{"fov_text", "view", "fieldOfView=wide", "fieldOfView"},
+                                           ValueCase{"fov_too_wide", "view", "fieldOfView=500", "fieldOfView"},
+                                           ValueCase{"fov_nan", "view", "fieldOfView=nan", "fieldOfView"},
+                                           ValueCase{"quality_too_high", "view", "minQuality=9", "minQuality"},
+                                           ValueCase{"quality_negative", "view", "minQuality=-1", "minQuality"},
+                                           ValueCase{"fog_not_bool", "view", "fog=maybe", "fog"},
+                                           ValueCase{"fog_distance_inf", "view", "fogDistance=inf", "fogDistance"},
+                                           ValueCase{"eye_zero", "stereo", "eyeSeparation=0", "eyeSeparation"},
+                                           ValueCase{"screen_far", "stereo", "screenDistance=1e300", "screenDistance"},
+                                           ValueCase{"place_two_numbers", "last", "place=1 2", "place"},
+                                           ValueCase{"place_inf", "last", "place=1 inf 3", "place"},
+                                           ValueCase{"place_too_far", "last", "place=1e30 0 0", "place"},
+                                           ValueCase{"orientation_zero", "last", "orientation=0 0 0 0", "orientation"},
+                                           ValueCase{"speed_faster_than_light", "last", "speed=4e8", "speed"},
+                                           ValueCase{"date_nan", "last", "date=nan", "date"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The engine side: what is captured at the end and given back at the start.
 struct Ball : C3DBase {
@@ -213,7 +221,8 @@ struct EngineSettings : ::testing::Test {
     NyGameEngine engine;
     Ball* moon = new Ball("Moon");
 
-    void SetUp() override {
+    void SetUp() override
+    {
         mainWindow = &window;
         engine.system.children = {moon};
         engine.player = std::make_unique<C3DObject>();
@@ -221,14 +230,16 @@ struct EngineSettings : ::testing::Test {
         engine.camera->parent = engine.player.get();
         engine.worldLoaded = true;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete moon;
         engine.system.children.clear();
         mainWindow = nullptr;
     }
 };
 
-TEST_F(EngineSettings, CaptureThenApplyAndRestoreGivesTheSameFlight) {
+TEST_F(EngineSettings, CaptureThenApplyAndRestoreGivesTheSameFlight)
+{
     const UserSettings wanted = everythingChanged();
     applyDisplaySettings(wanted, engine);
     ASSERT_TRUE(restoreLastPosition(*wanted.last, engine));
@@ -248,12 +259,14 @@ TEST_F(EngineSettings, CaptureThenApplyAndRestoreGivesTheSameFlight) {
     EXPECT_EQ(*got.last, *wanted.last);
 }
 
-TEST_F(EngineSettings, NoPositionIsTakenBeforeTheWorldIsLoaded) {
+TEST_F(EngineSettings, NoPositionIsTakenBeforeTheWorldIsLoaded)
+{
     engine.worldLoaded = false;
     EXPECT_FALSE(captureUserSettings(engine, window).last.has_value());
 }
 
-TEST_F(EngineSettings, APositionAtABodyThisWorldLacksIsRefused) {
+TEST_F(EngineSettings, APositionAtABodyThisWorldLacksIsRefused)
+{
     LastPosition last = *everythingChanged().last;
     last.body = "Vulcan";
     engine.player->position = Vector3d(1, 2, 3);
@@ -263,7 +276,8 @@ TEST_F(EngineSettings, APositionAtABodyThisWorldLacksIsRefused) {
     EXPECT_EQ(engine.player->position, Vector3d(1, 2, 3)) << "the player stays at the normal start";
 }
 
-TEST_F(EngineSettings, ContinuingIsAButtonNotAQuestion) {
+TEST_F(EngineSettings, ContinuingIsAButtonNotAQuestion)
+{
     EXPECT_TRUE(window.continueButton->isHidden());
     window.offerLastPosition(*everythingChanged().last);
     EXPECT_FALSE(window.continueButton->isHidden());

@@ -110,15 +110,16 @@ inline std::vector<std::uint8_t> patternPixels(int width, int height, int seed)
     std::vector<std::uint8_t> p(std::size_t(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            p[std::size_t(y) * width + x] = x < width / 3 ? std::uint8_t(40 + seed) : std::uint8_t((x * 7 + y * 13 + seed) & 0xFF);
+            p[std::size_t(y) * width + x] =
+                x < width / 3 ? std::uint8_t(40 + seed) : std::uint8_t((x * 7 + y * 13 + seed) & 0xFF);
     return p;
 }
 
 inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The 32 caustic frames in Data/Water/ below `root`.
@@ -178,7 +179,8 @@ inline std::string makeTempDir(const char* tag)
 // Runs in a working directory and goes back to the previous one on the way out.
 class WorkingDirectory {
 public:
-    explicit WorkingDirectory(const std::string& dir) : previous(std::filesystem::current_path())
+    explicit WorkingDirectory(const std::string& dir)
+        : previous(std::filesystem::current_path())
     {
         std::filesystem::current_path(dir);
     }
@@ -212,7 +214,9 @@ public:
 
         // The very first planet loads the caustics; keep what it printed.
         ::testing::internal::CaptureStdout();
-        { NyPlanet first; }
+        {
+            NyPlanet first;
+        }
         firstPlanetOutput() = ::testing::internal::GetCapturedStdout();
     }
 

@@ -7,7 +7,7 @@
 
 class StubBody : public LODObject {
 public:
-    void readConfig(const QDomElement&) override {}
+    void readConfig(const QDomElement&) override { }
     SurfaceCell positionToCell(double, double, double) override { return {}; }
     Vector3d cellToPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) override { return {}; }
     Vector3d cellNormal(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return {}; }

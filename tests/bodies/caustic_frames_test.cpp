@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iterator>
 
-using testworld::SgiOptions;
 using testworld::sgiBytes;
+using testworld::SgiOptions;
 
 namespace {
 
@@ -23,7 +23,10 @@ std::vector<std::uint8_t> readBytes(const std::string& path)
 }
 
 // The byte offset of row r's start in a run-length file's table.
-std::size_t rowStartEntry(std::size_t r) { return 512 + 4 * r; }
+std::size_t rowStartEntry(std::size_t r)
+{
+    return 512 + 4 * r;
+}
 
 } // namespace
 
@@ -233,7 +236,9 @@ TEST(CausticFrames, LoadedOnceWithTheFirstPlanet)
         NyPlanet a;
         NyPlanet b;
     }
-    { NyPlanet again; }
+    {
+        NyPlanet again;
+    }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(NyPlanet::causticTextures, before);
 }

@@ -34,8 +34,7 @@ long long doubleArea(std::uint32_t a, std::uint32_t b, std::uint32_t c)
 
 // Writes a 9 × 9 (or other) blend picture whose red byte at buffer pixel
 // (bottom row first) n is value(n).
-template <typename F>
-void writeBlendPicture(const std::string& path, int width, int height, F value)
+template <typename F> void writeBlendPicture(const std::string& path, int width, int height, F value)
 {
     QImage image(width, height, QImage::Format_RGB888);
     for (int row = 0; row < height; ++row)
@@ -183,12 +182,12 @@ TEST(LODObject, LodMinFollowsDistanceBetweenThePatchAndTheFace)
         double distance;
         int level;
     } cases[] = {
-        {0.0, 3},          // closer than a patch: never below the finest level
-        {-500.0, 5},       // 500 m inside the body: the distance counts by its size
-        {1000.0, 6},       // x = 100
-        {1279.0, 6},       // x = 127.9
-        {1281.0, 7},       // x = 128.1
-        {1e12, 20},        // beyond a whole face: the face
+        {0.0, 3}, // closer than a patch: never below the finest level
+        {-500.0, 5}, // 500 m inside the body: the distance counts by its size
+        {1000.0, 6}, // x = 100
+        {1279.0, 6}, // x = 127.9
+        {1281.0, 7}, // x = 128.1
+        {1e12, 20}, // beyond a whole face: the face
     };
     for (const Case& c : cases) {
         // C3DBase's distance: centre distance minus both bounding radii.

@@ -1,3 +1,6 @@
 #include "common/WorldTestMain.h"
 
-int main(int argc, char** argv) { return runWorldTests(argc, argv); }
+int main(int argc, char** argv)
+{
+    return runWorldTests(argc, argv);
+}

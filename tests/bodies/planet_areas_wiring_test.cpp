@@ -40,10 +40,16 @@ std::vector<std::uint8_t> tgaBytes(int width, int height, const std::vector<std:
 // Grey rising eastwards, and a step up in the northern half: where a height
 // comes from in the picture shows in its value.
 constexpr int kSide = 16;
-int ridgeGrey(int column, int rowFromSouth) { return 32 + 8 * column + (rowFromSouth >= kSide / 2 ? 64 : 0); }
+int ridgeGrey(int column, int rowFromSouth)
+{
+    return 32 + 8 * column + (rowFromSouth >= kSide / 2 ? 64 : 0);
+}
 
 // The height picture's MIN_H and MAX_H: grey g is g / 256 * 1000 - 100 metres.
-double ridgeMetres(int column, int rowFromSouth) { return ridgeGrey(column, rowFromSouth) / 256.0 * 1000.0 - 100.0; }
+double ridgeMetres(int column, int rowFromSouth)
+{
+    return ridgeGrey(column, rowFromSouth) / 256.0 * 1000.0 - 100.0;
+}
 
 struct Fixture {
     std::string heights;
@@ -66,12 +72,17 @@ Fixture writeFixture()
 
 std::string planetXml(const std::string& name, const Fixture& f)
 {
-    return "<PLANET NAME=\"" + name + "\" TYPE=\"MOON\" RADIUS=\"6370000\" HEIGHT=\"1000\">"
-           "<DEM FILENAME=\"" + f.heights + "\" LEFT=\"10\" RIGHT=\"11\" BOTTOM=\"40\" TOP=\"41\""
-           " MIN_H=\"-100\" MAX_H=\"900\" NAME=\"Ridge\" TEXTURE=\"" + f.colours + "\"/>"
-           "<DEM FILENAME=\"nothere.dem\" NAME=\"Lost\"/>"
-           "<DEM NAME=\"Nameless\"/>"
-           "</PLANET>";
+    return "<PLANET NAME=\"" + name +
+        "\" TYPE=\"MOON\" RADIUS=\"6370000\" HEIGHT=\"1000\">"
+        "<DEM FILENAME=\"" +
+        f.heights +
+        "\" LEFT=\"10\" RIGHT=\"11\" BOTTOM=\"40\" TOP=\"41\""
+        " MIN_H=\"-100\" MAX_H=\"900\" NAME=\"Ridge\" TEXTURE=\"" +
+        f.colours +
+        "\"/>"
+        "<DEM FILENAME=\"nothere.dem\" NAME=\"Lost\"/>"
+        "<DEM NAME=\"Nameless\"/>"
+        "</PLANET>";
 }
 
 // The surface cell under a longitude and latitude (degrees).
@@ -81,7 +92,8 @@ Vector3i cellAt(NyPlanet& planet, double longitude, double latitude)
     const double lambda = longitude * kDegree;
     const double r = planet.radius;
     return planet
-        .positionToCell(r * std::sin(theta) * std::sin(lambda), r * std::cos(theta), r * std::sin(theta) * std::cos(lambda))
+        .positionToCell(r * std::sin(theta) * std::sin(lambda), r * std::cos(theta),
+                        r * std::sin(theta) * std::cos(lambda))
         .cell;
 }
 
@@ -115,7 +127,8 @@ TEST(PlanetAreaElements, UsableElementsBecomeAreasWithNamedMarkers)
     EXPECT_NEAR(marker->position.z, R * std::sin(theta) * std::cos(lambda), 1e-6);
 
     EXPECT_TRUE(messages.contains("Now loading file " + f.heights));
-    EXPECT_TRUE(messages.contains("Area Ridge: NS[40.00, 41.00] x WE[10.00, 11.00], min_h: 25.000000, max_h: 743.750000"));
+    EXPECT_TRUE(
+        messages.contains("Area Ridge: NS[40.00, 41.00] x WE[10.00, 11.00], min_h: 25.000000, max_h: 743.750000"));
     EXPECT_TRUE(messages.contains("Now loading file nothere.dem"));
     EXPECT_TRUE(messages.contains("Could not open DEM file nothere.dem"));
 }
@@ -142,7 +155,8 @@ TEST(PlanetAreaElements, HeightsAndColoursComeFromTheAreaFromItsLevelOn)
         // A hair inside, so the whole-cell rounding cannot step over the edge.
         const double inward = 1e-4;
         const double longitude = 10.0 + p.column / double(kSide - 1) + (p.column == kSide - 1 ? -inward : inward);
-        const double latitude = 40.0 + p.rowFromSouth / double(kSide - 1) + (p.rowFromSouth == kSide - 1 ? -inward : inward);
+        const double latitude =
+            40.0 + p.rowFromSouth / double(kSide - 1) + (p.rowFromSouth == kSide - 1 ? -inward : inward);
         const Vector3i c = cellAt(planet, longitude, latitude);
         // The ground keeps its slope through a sample: a hair off it the
         // height differs by up to the hair times the ridge's steepest slope.

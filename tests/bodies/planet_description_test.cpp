@@ -65,8 +65,8 @@ TEST(PlanetDescription, ShapeFromRadiusAndRelief)
         int faceResolution, reliefLevel;
     } cases[] = {
         {NyPlanet::Earth, 6370000.0, 8000.0, 1 << 23, 16},
-        {NyPlanet::Moon, 0.5, 0.0005, 1, 3},     // below one cell per face quarter
-        {NyPlanet::Moon, 12.0, 1.0, 16, 4},      // 18.8 cells round down to 16
+        {NyPlanet::Moon, 0.5, 0.0005, 1, 3}, // below one cell per face quarter
+        {NyPlanet::Moon, 12.0, 1.0, 16, 4}, // 18.8 cells round down to 16
         {NyPlanet::Gas, 1e12, 2000.0, 1 << 26, 14}, // the largest face the grid allows
         {NyPlanet::Mars, 3389500.0, 12000.0, 1 << 22, 17},
     };
@@ -118,8 +118,8 @@ TEST(PlanetDescription, TypeWordsAndMissingKeys)
         {R"(<PLANET TYPE="SUN" RADIUS="3e6" HEIGHT="0"/>)", NyPlanet::Sun, 3e6, 0.0},
         {R"(<PLANET TYPE="GAS" RADIUS="1e6"/>)", NyPlanet::Gas, 1e6, 1000.0},
         {R"(<PLANET TYPE="CLOUDS" RADIUS="1e6"/>)", NyPlanet::Clouds, 1e6, 1000.0},
-        {R"(<PLANET TYPE="earth" RADIUS="1e6"/>)", NyPlanet::Moon, 1e6, 1000.0},   // compared exactly
-        {R"(<PLANET TYPE="PLUTO" RADIUS="1e6"/>)", NyPlanet::Moon, 1e6, 1000.0},   // unknown: kept
+        {R"(<PLANET TYPE="earth" RADIUS="1e6"/>)", NyPlanet::Moon, 1e6, 1000.0}, // compared exactly
+        {R"(<PLANET TYPE="PLUTO" RADIUS="1e6"/>)", NyPlanet::Moon, 1e6, 1000.0}, // unknown: kept
         {R"(<PLANET RADIUS="0.5"/>)", NyPlanet::Moon, 0.5, 0.0005},
     };
     for (const auto& c : cases) {
@@ -145,7 +145,8 @@ TEST(PlanetDescription, NonsenseShapeValuesKeepTheDefaults)
         {R"(<PLANET RADIUS="nan" HEIGHT="10"/>)", R"(<PLANET> RADIUS="nan": must be greater than 0; keeping )", 10.0},
         {R"(<PLANET RADIUS="-6e6" HEIGHT="10"/>)", R"(<PLANET> RADIUS="-6e6": must be greater than 0; keeping )", 10.0},
         {R"(<PLANET RADIUS="0"/>)", R"(<PLANET> RADIUS="0": must be greater than 0; keeping )", -1.0},
-        {R"(<PLANET RADIUS="1e6" HEIGHT="-8000"/>)", R"(<PLANET> HEIGHT="-8000": must not be negative; keeping 1000)", 1000.0},
+        {R"(<PLANET RADIUS="1e6" HEIGHT="-8000"/>)", R"(<PLANET> HEIGHT="-8000": must not be negative; keeping 1000)",
+         1000.0},
         {R"(<PLANET RADIUS="1e6" HEIGHT="nan"/>)", R"(<PLANET> HEIGHT="nan": not a finite number, read as 0)", 0.0},
         {R"(<PLANET RADIUS="1e6" HEIGHT="inf"/>)", R"(<PLANET> HEIGHT="inf": not a finite number, read as 0)", 0.0},
     };
@@ -230,8 +231,8 @@ TEST(PlanetDescription, WaterChildrenMakeOneSeaWithTheLastColour)
         {R"(<WATER><COLOR RED="0.1" GREEN="0.2" BLUE="0.3"/></WATER><WATER/>)", {0.5f, 0.75f, 1.0f}},
     };
     for (const auto& c : cases) {
-        const auto p = planetFrom(std::string(R"(<PLANET NAME="Sea" RADIUS="1000000" HEIGHT="2000">)") +
-                                  c.children + "</PLANET>");
+        const auto p =
+            planetFrom(std::string(R"(<PLANET NAME="Sea" RADIUS="1000000" HEIGHT="2000">)") + c.children + "</PLANET>");
         EXPECT_TRUE(p->hasWater) << c.children;
         EXPECT_EQ(p->waterColour, c.colour) << c.children;
         ASSERT_NE(p->waterLayer, nullptr);

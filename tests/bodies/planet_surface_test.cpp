@@ -67,17 +67,13 @@ TEST_F(SurfaceFixture, PositionToCellPicksTheFaceWithTiesToZThenX)
         int face;
         Vector3i cell;
     } cases[] = {
-        {{0, 0, 5}, 0, {0, 0, 8}},
-        {{1, 1, 1}, 0, {8, 8, 8}},           // all tie: z wins
-        {{-3, 0, 2}, 3, {-8, 0, 5}},
-        {{2, 0, -2}, 2, {8, 0, -8}},         // x and z tie: z wins
-        {{3, 3, 0}, 1, {8, 8, 0}},           // x and y tie: x wins
-        {{0, 7, -1}, 4, {0, 8, -1}},
-        {{0.5, -4, 1}, 5, {1, -8, 2}},
-        {{-1, 0.5, 2}, 0, {-4, 2, 8}},       // truncation toward zero
-        {{-1.9, -0.9, 2}, 0, {-7, -3, 8}},
-        {{3, 0.00001, 0}, 1, {8, 0, 0}},
-        {{0, 0, 0}, 0, {0, 0, 8}},           // the centre has no direction
+        {{0, 0, 5}, 0, {0, 0, 8}},         {{1, 1, 1}, 0, {8, 8, 8}}, // all tie: z wins
+        {{-3, 0, 2}, 3, {-8, 0, 5}},       {{2, 0, -2}, 2, {8, 0, -8}}, // x and z tie: z wins
+        {{3, 3, 0}, 1, {8, 8, 0}}, // x and y tie: x wins
+        {{0, 7, -1}, 4, {0, 8, -1}},       {{0.5, -4, 1}, 5, {1, -8, 2}},
+        {{-1, 0.5, 2}, 0, {-4, 2, 8}}, // truncation toward zero
+        {{-1.9, -0.9, 2}, 0, {-7, -3, 8}}, {{3, 0.00001, 0}, 1, {8, 0, 0}},
+        {{0, 0, 0}, 0, {0, 0, 8}}, // the centre has no direction
     };
     for (const Case& c : cases) {
         const SurfaceCell s = planet.positionToCell(c.p.x, c.p.y, c.p.z);
@@ -128,7 +124,9 @@ TEST_F(SurfaceFixture, SeaRuleKeepsPointsOnTheirSideOfSeaLevel)
 {
     const auto cell = cellWithNoise(planet, -0.5, 8);
     ASSERT_TRUE(cell);
-    const auto height = [&](int level, double base) { return planet.cellHeight(cell->x, cell->y, cell->z, level, base); };
+    const auto height = [&](int level, double base) {
+        return planet.cellHeight(cell->x, cell->y, cell->z, level, base);
+    };
     // δ = −0.5 × (250 + 5) = −127.5 at level 13.
     const double delta13 = -0.5 * (250.0 + 5.0);
     struct Case {
@@ -249,11 +247,15 @@ TEST_F(SurfaceFixture, ColoursByKindHeightAndDither)
         const char* what;
     } cases[] = {
         {NyPlanet::Moon, false, 0.0, {0.5f + kDither0, 0.5f + kDither0, 0.5f + kDither0, 1}, "moon at sea level"},
-        {NyPlanet::Moon, false, 3.0,
+        {NyPlanet::Moon,
+         false,
+         3.0,
          {float((3 / (2 * R) + 1) / 2 - 5 / 256.0), float((3 / (2 * R) + 1) / 2 - 5 / 256.0),
           float((3 / (2 * R) + 1) / 2 - 5 / 256.0), 1},
          "moon slightly higher, dither −5/256"},
-        {NyPlanet::Moon, false, -3.0,
+        {NyPlanet::Moon,
+         false,
+         -3.0,
          {float((1 - 3 / (2 * R)) / 2 - 11 / 256.0), float((1 - 3 / (2 * R)) / 2 - 11 / 256.0),
           float((1 - 3 / (2 * R)) / 2 - 11 / 256.0), 1},
          "the dither keeps the sign of the height"},
@@ -263,8 +265,11 @@ TEST_F(SurfaceFixture, ColoursByKindHeightAndDither)
         {NyPlanet::Earth, false, 1000.0, {0.9999f, 0.9999f, 0.9999f, 1}, "snow, limited below 1"},
         {NyPlanet::Earth, false, 500.0, {1.0f - 4 / 256.0f, 0.8f - 4 / 256.0f, 0.5f - 4 / 256.0f, 1}, "r = 0.25"},
         {NyPlanet::Earth, false, 200.0, {0.7f, 0.42f, 0.0f, 1}, "r = 0.1, no dither at 200 m"},
-        {NyPlanet::Earth, false, -400.0,
-         {0.8f + kDither0, 0.64f + kDither0, 0.48f + kDither0, 1}, "dry land below sea level"},
+        {NyPlanet::Earth,
+         false,
+         -400.0,
+         {0.8f + kDither0, 0.64f + kDither0, 0.48f + kDither0, 1},
+         "dry land below sea level"},
         {NyPlanet::Mars, false, 0.0, {0.75f + kDither0, 0.4f + kDither0, 0.2f + kDither0, 1}, "mars"},
         {NyPlanet::Gas, false, 0.0, {1.0f + kDither0, 0.8f + kDither0, 0.3f + kDither0, 1}, "gas"},
         {NyPlanet::Sun, false, 2000.0, {1.0f + kDither0, 0.9999f, 0.3f + kDither0, 1}, "sun, r = 1"},
@@ -288,8 +293,8 @@ TEST_F(SurfaceFixture, WithoutReliefTheGroundIsAtItsReferenceColour)
 TEST_F(SurfaceFixture, ColourPictureRowsCountFromTheBottom)
 {
     // 4 × 2 RGB: bottom row dark, top row bright, columns distinct.
-    planet.colourImage = rgbPicture(4, 2, {0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0,
-                                           0, 255, 0, 40, 255, 0, 80, 255, 0, 120, 255, 0});
+    planet.colourImage =
+        rgbPicture(4, 2, {0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0, 0, 255, 0, 40, 255, 0, 80, 255, 0, 120, 255, 0});
     planet.colourImage->keepPixels = true;
     // Longitude 0, equator: column 2, row 1 (the top row of two).
     expectColour(planet.cellColour(0.0, 0, 0, 8), {80 / 255.0f + kDither0, 1.0f + kDither0, 0.0f, 1.0f}, "centre");
@@ -299,8 +304,7 @@ TEST_F(SurfaceFixture, ColourPictureRowsCountFromTheBottom)
     // A cloud layer with a picture without alpha: white, alpha from red.
     NyPlanet clouds;
     clouds.setShape(NyPlanet::Clouds, 12.0, 1000.0, 0.0);
-    clouds.colourImage = rgbPicture(4, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                           0, 0, 0, 0, 0, 0, 204, 9, 9, 0, 0, 0});
+    clouds.colourImage = rgbPicture(4, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 204, 9, 9, 0, 0, 0});
     expectColour(clouds.cellColour(0.0, 0, 0, 8), {1 + kDither0, 1 + kDither0, 1 + kDither0, 0.8f}, "clouds");
 
     // With alpha in the picture, the picture's alpha.

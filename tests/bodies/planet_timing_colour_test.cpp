@@ -6,8 +6,12 @@
 
 namespace {
 
-TEST(Caustics, FrameFollowsTheClockNotTheFrameRate) {
-    struct Case { double seconds; int frame; } cases[] = {
+TEST(Caustics, FrameFollowsTheClockNotTheFrameRate)
+{
+    struct Case {
+        double seconds;
+        int frame;
+    } cases[] = {
         {0.0, 0}, {-3.0, 0}, {0.049, 0}, {0.05, 1}, {1.0, 20}, {1.6, 0}, {1.65, 1}, {100.0, 2000 % 32},
     };
     for (const auto& c : cases)
@@ -21,8 +25,13 @@ TEST(Caustics, FrameFollowsTheClockNotTheFrameRate) {
     EXPECT_EQ(slow, fast);
 }
 
-TEST(AtmosphereHalo, DuskColourOnlyNearTheTerminator) {
-    struct Case { const char* what; double sunCosine; double day; } cases[] = {
+TEST(AtmosphereHalo, DuskColourOnlyNearTheTerminator)
+{
+    struct Case {
+        const char* what;
+        double sunCosine;
+        double day;
+    } cases[] = {
         {"sun overhead", 1.0, 1.0},
         {"sun 30 degrees high (the limb seen from noon)", 0.5, 1.0},
         {"sun 11.5 degrees high", 0.2, 1.0},

@@ -123,8 +123,8 @@ TEST(RingBody, MissingPicturesFallBackToProceduralOnes)
     EXPECT_EQ(ring->blackImage->textureId, 0u);
 
     // A named picture that cannot be read falls back the same way.
-    const auto named = readRing(QString(kSaturnRing).replace("HEIGHT=\"1000\"",
-                                                              "HEIGHT=\"1000\" RINGTEX=\"nowhere/ring.bmp\""));
+    const auto named =
+        readRing(QString(kSaturnRing).replace("HEIGHT=\"1000\"", "HEIGHT=\"1000\" RINGTEX=\"nowhere/ring.bmp\""));
     EXPECT_EQ(named->ringImage->width, 256);
     EXPECT_EQ(named->ringImage->height, 32);
 }
@@ -136,9 +136,8 @@ TEST(RingBody, ColourIsThePictureRepeatedInEverySegment)
     const std::int32_t h = F / 2;
     // 4 × 2 texels, bottom row first: the width runs along the angle, the
     // height along the radius.
-    setPicture(*ring, 4, 2, GL_RGBA,
-               {0, 0, 0, 0,       255, 0, 0, 255,   0, 255, 0, 255,   0, 0, 255, 255,
-                255, 255, 255, 255, 10, 20, 30, 40, 50, 60, 70, 80,   90, 100, 110, 120});
+    setPicture(*ring, 4, 2, GL_RGBA, {0,   0,   0,   0,   255, 0,  0,  255, 0,  255, 0,  255, 0,  0,   255, 255,
+                                      255, 255, 255, 255, 10,  20, 30, 40,  50, 60,  70, 80,  90, 100, 110, 120});
 
     struct Case {
         const char* what;
@@ -240,7 +239,7 @@ struct InvalidCase {
     const char* warning;
 };
 
-class RingRefused : public ::testing::TestWithParam<InvalidCase> {};
+class RingRefused : public ::testing::TestWithParam<InvalidCase> { };
 
 TEST_P(RingRefused, WarnsAndStaysOutOfTheSystem)
 {
@@ -249,7 +248,8 @@ TEST_P(RingRefused, WarnsAndStaysOutOfTheSystem)
         <PLANET NAME="Giant" TYPE="GAS" RADIUS="60000000" HEIGHT="0" ORBIT="0" YEAR_DURATION="0"/>
         <RING NAME="Bad" CENTER="Giant" %1/>
         <RING NAME="Good" CENTER="Giant" RMIN="7e7" RMAX="9e7" HEIGHT="100"/>
-      </SOLARSYSTEM>)").arg(QString::fromLatin1(c.attributes));
+      </SOLARSYSTEM>)")
+                            .arg(QString::fromLatin1(c.attributes));
     QDomDocument doc;
     MessageCapture cap;
     NySolarSystem system;
@@ -282,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"(RMIN="1e8" RMAX="1e8" HEIGHT="10")",
                     "Ring Bad skipped: RMAX (100000000.000000) must be greater than RMIN (100000000.000000)"},
         InvalidCase{R"(RMIN="-1" RMAX="1e8" HEIGHT="10")", "Ring Bad skipped: RMIN (-1.000000) must not be negative"},
-        InvalidCase{R"(RMIN="1e8" RMAX="2e8" HEIGHT="0")", "Ring Bad skipped: HEIGHT (0.000000) must be greater than 0"},
+        InvalidCase{R"(RMIN="1e8" RMAX="2e8" HEIGHT="0")",
+                    "Ring Bad skipped: HEIGHT (0.000000) must be greater than 0"},
         InvalidCase{R"(RMIN="1e8" RMAX="2e8" HEIGHT="-5")",
                     "Ring Bad skipped: HEIGHT (-5.000000) must be greater than 0"},
         InvalidCase{R"(RMIN="2e8" RMAX="1e8" HEIGHT="10")",

@@ -18,7 +18,7 @@ struct ShapeCase {
     std::int32_t reliefLevel;
 };
 
-class RingShapeSizes : public ::testing::TestWithParam<ShapeCase> {};
+class RingShapeSizes : public ::testing::TestWithParam<ShapeCase> { };
 
 TEST_P(RingShapeSizes, SegmentsResolutionAndReliefLevel)
 {
@@ -31,21 +31,20 @@ TEST_P(RingShapeSizes, SegmentsResolutionAndReliefLevel)
     EXPECT_DOUBLE_EQ(s.cellSize, circumference / (double(s.faceResolution) * s.segmentCount)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rings, RingShapeSizes,
-    ::testing::Values(
-        // C ≈ 659 734 457, C / width ≈ 9.42; C / 9 is above 2^26, so the grid is capped.
-        ShapeCase{"wide ring of a gas giant", 70e6, 140e6, 1000.0, 9, 1 << 26, 13},
-        // Width 1/1000 of the radius: thousands of segments would fit, 128 are made.
-        ShapeCase{"narrow ring", 1e6, 1.001e6, 1000.0, 128, 32768, 13},
-        // C / width ≈ 3.1: never fewer than four segments; a segment under a
-        // metre long still has one cell.
-        ShapeCase{"tiny disc", 0.0, 1.0, 0.0, 4, 1, 3},
-        // C = 9425, 9 segments of 1047 m: the largest power of two below.
-        ShapeCase{"small ring", 1000.0, 2000.0, 1.0, 9, 1024, 4},
-        ShapeCase{"relief under a metre counts as none", 1000.0, 2000.0, 0.5, 9, 1024, 3},
-        ShapeCase{"relief of 1023 m", 1000.0, 2000.0, 1023.0, 9, 1024, 13},
-        ShapeCase{"relief of 1024 m", 1000.0, 2000.0, 1024.0, 9, 1024, 14}));
+INSTANTIATE_TEST_SUITE_P(Rings, RingShapeSizes,
+                         ::testing::Values(
+                             // C ≈ 659 734 457, C / width ≈ 9.42; C / 9 is above 2^26, so the grid is capped.
+                             ShapeCase{"wide ring of a gas giant", 70e6, 140e6, 1000.0, 9, 1 << 26, 13},
+                             // Width 1/1000 of the radius: thousands of segments would fit, 128 are made.
+                             ShapeCase{"narrow ring", 1e6, 1.001e6, 1000.0, 128, 32768, 13},
+                             // C / width ≈ 3.1: never fewer than four segments; a segment under a
+                             // metre long still has one cell.
+                             ShapeCase{"tiny disc", 0.0, 1.0, 0.0, 4, 1, 3},
+                             // C = 9425, 9 segments of 1047 m: the largest power of two below.
+                             ShapeCase{"small ring", 1000.0, 2000.0, 1.0, 9, 1024, 4},
+                             ShapeCase{"relief under a metre counts as none", 1000.0, 2000.0, 0.5, 9, 1024, 3},
+                             ShapeCase{"relief of 1023 m", 1000.0, 2000.0, 1023.0, 9, 1024, 13},
+                             ShapeCase{"relief of 1024 m", 1000.0, 2000.0, 1024.0, 9, 1024, 14}));
 
 struct LocateCase {
     const char* what;
@@ -55,7 +54,7 @@ struct LocateCase {
     double distance;
 };
 
-class RingShapeLocate : public ::testing::TestWithParam<LocateCase> {};
+class RingShapeLocate : public ::testing::TestWithParam<LocateCase> { };
 
 // A ring from 1000 m to 2000 m: 9 segments of 1024 × 1024 cells.
 TEST_P(RingShapeLocate, SegmentCellAndDistanceFromTheBand)
@@ -70,19 +69,18 @@ TEST_P(RingShapeLocate, SegmentCellAndDistanceFromTheBand)
     EXPECT_NEAR(p.distance, c.distance, 1e-9) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, RingShapeLocate,
-    ::testing::Values(
-        // f = segmentCount / 2 = 4.5: the middle of segment 4.
-        LocateCase{"+Z axis at the middle radius", 0.0, 0.0, 1500.0, 4, 0, 0, 0.0},
-        LocateCase{"above the band", 0.0, 7.0, 1500.0, 4, 0, 0, 7.0},
-        // 3 m up and 4 m inside the inner edge: 5 m from the band's edge.
-        LocateCase{"inside the inner edge", 0.0, 3.0, 996.0, 4, 0, -512, 5.0},
-        LocateCase{"outside the outer edge", 0.0, -3.0, 2004.0, 4, 0, 512, 5.0},
-        // Just past −Z towards −X: the start of segment 0 (cells truncate toward 0).
-        LocateCase{"start of segment 0", -1e-3, 0.0, -1500.0, 0, -511, 0, 0.0},
-        // Just before −Z coming from +X: the end of the last segment.
-        LocateCase{"end of the last segment", 1.0, 0.0, -1500.0, 8, 511, 0, 0.0}));
+INSTANTIATE_TEST_SUITE_P(Points, RingShapeLocate,
+                         ::testing::Values(
+                             // f = segmentCount / 2 = 4.5: the middle of segment 4.
+                             LocateCase{"+Z axis at the middle radius", 0.0, 0.0, 1500.0, 4, 0, 0, 0.0},
+                             LocateCase{"above the band", 0.0, 7.0, 1500.0, 4, 0, 0, 7.0},
+                             // 3 m up and 4 m inside the inner edge: 5 m from the band's edge.
+                             LocateCase{"inside the inner edge", 0.0, 3.0, 996.0, 4, 0, -512, 5.0},
+                             LocateCase{"outside the outer edge", 0.0, -3.0, 2004.0, 4, 0, 512, 5.0},
+                             // Just past −Z towards −X: the start of segment 0 (cells truncate toward 0).
+                             LocateCase{"start of segment 0", -1e-3, 0.0, -1500.0, 0, -511, 0, 0.0},
+                             // Just before −Z coming from +X: the end of the last segment.
+                             LocateCase{"end of the last segment", 1.0, 0.0, -1500.0, 8, 511, 0, 0.0}));
 
 TEST(RingShape, CellPositionsLieOnTheRingAndFaceOutward)
 {

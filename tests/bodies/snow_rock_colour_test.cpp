@@ -13,7 +13,8 @@ namespace {
 
 constexpr double kRadius = 6378000.0;
 
-Vector3i cellAt(NyPlanet& planet, double longitude, double latitude) {
+Vector3i cellAt(NyPlanet& planet, double longitude, double latitude)
+{
     const double l = longitude * M_PI / 180.0, p = latitude * M_PI / 180.0;
     const Vector3d d(std::cos(p) * std::sin(l), std::sin(p), std::cos(p) * std::cos(l));
     const Vector3d at = d * planet.radius;
@@ -22,7 +23,8 @@ Vector3i cellAt(NyPlanet& planet, double longitude, double latitude) {
 
 // A small area at 46 N, 10 E, samples 0.01 degrees (about 1 km) apart,
 // either flat or rising 1 000 m per sample eastwards.
-std::unique_ptr<TerrainArea> alpineArea(bool steep) {
+std::unique_ptr<TerrainArea> alpineArea(bool steep)
+{
     auto area = std::make_unique<TerrainArea>();
     area->corners[0] = {10.0, 46.0};
     area->corners[1] = {10.0, 46.04};
@@ -32,23 +34,27 @@ std::unique_ptr<TerrainArea> alpineArea(bool steep) {
     area->floatSamples = true;
     EXPECT_TRUE(area->allocate());
     for (int c = 0; c < 5; ++c)
-        for (int r = 0; r < 5; ++r) area->setFromFloat(c, r, steep ? 2000.0 + 1000.0 * c : 4000.0);
+        for (int r = 0; r < 5; ++r)
+            area->setFromFloat(c, r, steep ? 2000.0 + 1000.0 * c : 4000.0);
     return area;
 }
 
 enum class Look { Unchanged, Snow, Rock };
 
-Look lookOf(const RGBA& c, const RGBA& bare) {
-    if (c[0] > 0.85f && c[1] > 0.85f && c[2] > 0.85f) return Look::Snow;
+Look lookOf(const RGBA& c, const RGBA& bare)
+{
+    if (c[0] > 0.85f && c[1] > 0.85f && c[2] > 0.85f)
+        return Look::Snow;
     if (std::fabs(c[0] - c[2]) < 0.1f && c[0] > 0.3f && c[0] < 0.6f && std::fabs(c[0] - bare[0]) > 0.05f)
         return Look::Rock;
     return Look::Unchanged;
 }
 
-TEST(SnowAndRock, ByHeightLatitudeAndSlope) {
+TEST(SnowAndRock, ByHeightLatitudeAndSlope)
+{
     struct Case {
         double longitude, latitude, height;
-        int area;   // 0 none, 1 flat, 2 steep
+        int area; // 0 none, 1 flat, 2 steep
         Look look;
         const char* what;
     } cases[] = {
@@ -64,7 +70,8 @@ TEST(SnowAndRock, ByHeightLatitudeAndSlope) {
     for (const Case& c : cases) {
         NyPlanet planet;
         planet.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
-        if (c.area) planet.areas.push_back(alpineArea(c.area == 2));
+        if (c.area)
+            planet.areas.push_back(alpineArea(c.area == 2));
         const Vector3i cell = cellAt(planet, c.longitude, c.latitude);
         const RGBA got = planet.cellColour(c.height, cell.x, cell.y, cell.z);
         // What the ground would be without snow and rock: the plain height table.
@@ -75,7 +82,8 @@ TEST(SnowAndRock, ByHeightLatitudeAndSlope) {
     }
 }
 
-TEST(SnowAndRock, OnlyOnEarthTypeLand) {
+TEST(SnowAndRock, OnlyOnEarthTypeLand)
+{
     NyPlanet moon;
     moon.setShape(NyPlanet::Moon, kRadius, 8000.0, 0.0);
     NyPlanet earth;
@@ -84,10 +92,10 @@ TEST(SnowAndRock, OnlyOnEarthTypeLand) {
     earth.waterColour = {0.1f, 0.2f, 0.3f};
     const Vector3i polar = cellAt(earth, 0.0, 80.0);
     const RGBA grey = moon.cellColour(500.0, polar.x, polar.y, polar.z);
-    EXPECT_NEAR(grey[0], grey[2], 1e-6);    // the Moon's own grey, not snow
+    EXPECT_NEAR(grey[0], grey[2], 1e-6); // the Moon's own grey, not snow
     EXPECT_LT(grey[0], 0.6f);
     const RGBA sea = earth.cellColour(-200.0, polar.x, polar.y, polar.z);
-    EXPECT_LT(sea[0], 0.2f);                // polar sea stays sea
+    EXPECT_LT(sea[0], 0.2f); // polar sea stays sea
 }
 
 } // namespace

@@ -35,7 +35,10 @@ std::array<std::uint8_t, 256> reversedTable()
     return t;
 }
 
-double fromHash(int h) { return (h % 256) * 2.0 / 256.0 - 1.0; }
+double fromHash(int h)
+{
+    return (h % 256) * 2.0 / 256.0 - 1.0;
+}
 
 } // namespace
 
@@ -125,7 +128,8 @@ TEST(ValueNoise, BlendsBetweenLatticePointsAndStaysInsideTheLimits)
     const ValueNoise plane = withTable(2, reversedTable());
     const double centre[] = {10.5, 20.5};
     const double mean = (plane.latticeValue(10, 20, 0, 0) + plane.latticeValue(11, 20, 0, 0) +
-                         plane.latticeValue(10, 21, 0, 0) + plane.latticeValue(11, 21, 0, 0)) / 4.0;
+                         plane.latticeValue(10, 21, 0, 0) + plane.latticeValue(11, 21, 0, 0)) /
+        4.0;
     EXPECT_NEAR(plane.noiseAt(centre), mean, 1e-15);
 
     // A table whose first entry is 0 makes the origin's value −1: limited.

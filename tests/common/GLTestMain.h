@@ -3,9 +3,10 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
-#define VELMORA_GUI_TEST_MAIN(ApplicationClass)                                  \
-    int main(int argc, char** argv) {                                            \
-        ::testing::InitGoogleTest(&argc, argv);                                  \
-        ApplicationClass app(argc, argv);                                        \
-        return RUN_ALL_TESTS();                                                  \
+#define VELMORA_GUI_TEST_MAIN(ApplicationClass)                                                                        \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        ::testing::InitGoogleTest(&argc, argv);                                                                        \
+        ApplicationClass app(argc, argv);                                                                              \
+        return RUN_ALL_TESTS();                                                                                        \
     }

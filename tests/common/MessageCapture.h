@@ -13,7 +13,7 @@ public:
     MessageCapture& operator=(const MessageCapture&) = delete;
 
     const std::vector<std::string>& messages() const { return lines; }
-    bool contains(const std::string& text) const;   // exact match of one message
+    bool contains(const std::string& text) const; // exact match of one message
     bool containsPart(const std::string& part) const; // substring of any message
     void clear() { lines.clear(); }
 

@@ -5,7 +5,8 @@
 
 #include <QGuiApplication>
 
-inline int runWorldTests(int argc, char** argv) {
+inline int runWorldTests(int argc, char** argv)
+{
     ::testing::InitGoogleTest(&argc, argv);
     // The caustic tests end the program on purpose; run them in a fresh process
     // rather than a fork of one that has GUI threads.

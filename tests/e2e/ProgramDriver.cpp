@@ -10,7 +10,8 @@
 #include <QThread>
 #include <QWidget>
 
-ProgramDriver::ProgramDriver(int width, int height) {
+ProgramDriver::ProgramDriver(int width, int height)
+{
     previousDir = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(sourcePath("")));
     program = createProgramWindow();
@@ -26,12 +27,14 @@ ProgramDriver::ProgramDriver(int width, int height) {
     pump(300);
 }
 
-ProgramDriver::~ProgramDriver() {
+ProgramDriver::~ProgramDriver()
+{
     delete program.window;
     QDir::setCurrent(previousDir);
 }
 
-void ProgramDriver::pump(int ms) {
+void ProgramDriver::pump(int ms)
+{
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms) {
@@ -40,7 +43,8 @@ void ProgramDriver::pump(int ms) {
     }
 }
 
-void ProgramDriver::xdo(const QStringList& args) {
+void ProgramDriver::xdo(const QStringList& args)
+{
     QProcess p;
     p.start("xdotool", args);
     // Keep frames and input flowing while xdotool works.
@@ -49,23 +53,27 @@ void ProgramDriver::xdo(const QStringList& args) {
     pump(100);
 }
 
-void ProgramDriver::click(const QWidget* widget) {
+void ProgramDriver::click(const QWidget* widget)
+{
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
     xdo({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
     xdo({"click", "1"});
     pump(200);
 }
 
-void ProgramDriver::clickView() {
+void ProgramDriver::clickView()
+{
     click(program.window->glframe);
 }
 
-void ProgramDriver::key(const QString& keys) {
+void ProgramDriver::key(const QString& keys)
+{
     xdo(QStringList{"key", "--delay", "60"} + keys.split(' '));
     pump(150);
 }
 
-double meanBrightness(const QImage& image, const QRect& region) {
+double meanBrightness(const QImage& image, const QRect& region)
+{
     double sum = 0;
     int n = 0;
     for (int y = region.top(); y <= region.bottom(); y += 2)

@@ -24,11 +24,11 @@ public:
     NyVelmora& window() const { return *program.window; }
     QString workDir() const { return temp.path(); }
 
-    void pump(int ms);                       // runs the event loop (frames, input)
-    void xdo(const QStringList& args);       // one xdotool command, waited for
-    void click(const QWidget* widget);       // a left click in a widget's middle
-    void clickView();                        // a click into the 3-D view (gives it the keyboard)
-    void key(const QString& keys);           // key presses, e.g. "Up" or "shift+z"
+    void pump(int ms); // runs the event loop (frames, input)
+    void xdo(const QStringList& args); // one xdotool command, waited for
+    void click(const QWidget* widget); // a left click in a widget's middle
+    void clickView(); // a click into the 3-D view (gives it the keyboard)
+    void key(const QString& keys); // key presses, e.g. "Up" or "shift+z"
 
 private:
     ProgramWindow program;

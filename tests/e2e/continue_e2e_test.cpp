@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(EndToEnd, ContinueWhereILeftPutsThePlayerBackAtTheMoon) {
+TEST(EndToEnd, ContinueWhereILeftPutsThePlayerBackAtTheMoon)
+{
     ProgramDriver program;
     ASSERT_TRUE(program.loaded());
     NyVelmora& window = program.window();

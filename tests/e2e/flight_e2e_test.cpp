@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(EndToEnd, KeysSetThrustStepAndAccelerate) {
+TEST(EndToEnd, KeysSetThrustStepAndAccelerate)
+{
     ProgramDriver program;
     ASSERT_TRUE(program.loaded());
     program.clickView();
@@ -21,7 +22,8 @@ TEST(EndToEnd, KeysSetThrustStepAndAccelerate) {
     EXPECT_EQ(program.engine().player->speed, 0.0);
 }
 
-TEST(EndToEnd, WarpToTheMoonFromTheDestinationList) {
+TEST(EndToEnd, WarpToTheMoonFromTheDestinationList)
+{
     ProgramDriver program;
     ASSERT_TRUE(program.loaded());
     NyVelmora& window = program.window();
@@ -42,7 +44,8 @@ TEST(EndToEnd, WarpToTheMoonFromTheDestinationList) {
     EXPECT_GT((program.engine().player->position - before).length(), 0.0);
 }
 
-TEST(EndToEnd, WarpToATerrainAreaOfTheEarth) {
+TEST(EndToEnd, WarpToATerrainAreaOfTheEarth)
+{
     ProgramDriver program;
     ASSERT_TRUE(program.loaded());
     NyVelmora& window = program.window();
@@ -75,7 +78,8 @@ TEST(EndToEnd, WarpToATerrainAreaOfTheEarth) {
     EXPECT_LT(away, 1000.0);
 }
 
-TEST(EndToEnd, FramesSavedInMonoAndStereo) {
+TEST(EndToEnd, FramesSavedInMonoAndStereo)
+{
     ProgramDriver program(1280, 600); // as wide as the screen: one half per eye
     ASSERT_TRUE(program.loaded());
     program.clickView();
@@ -102,7 +106,8 @@ TEST(EndToEnd, FramesSavedInMonoAndStereo) {
     EXPECT_NEAR(left, right, 0.1);
 }
 
-TEST(EndToEnd, HelpPageShowsAndHides) {
+TEST(EndToEnd, HelpPageShowsAndHides)
+{
     ProgramDriver program;
     ASSERT_TRUE(program.loaded());
     program.clickView();

@@ -19,18 +19,21 @@
 namespace {
 
 // With VELMORA_TEST_PICTURES set, the pictures a test judged are kept there.
-void keep(const QImage& image, const char* name) {
+void keep(const QImage& image, const char* name)
+{
     if (const char* dir = std::getenv("VELMORA_TEST_PICTURES"))
         image.save(QString::fromLocal8Bit(dir) + "/" + name);
 }
 
-int difference(QRgb a, QRgb b) {
+int difference(QRgb a, QRgb b)
+{
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
 
 // The first row, from the top, where a column leaves the sky's colour for
 // good (three rows in a row); -1 if it never does.
-int horizonRow(const QImage& image, int x) {
+int horizonRow(const QImage& image, int x)
+{
     const QRgb sky = image.pixel(x, 4);
     for (int y = 5; y + 3 < image.height(); ++y) {
         bool ground = true;
@@ -42,7 +45,8 @@ int horizonRow(const QImage& image, int x) {
     return -1;
 }
 
-TEST(EndToEndView, WarpToAnAreaArrivesWithALevelHorizon) {
+TEST(EndToEndView, WarpToAnAreaArrivesWithALevelHorizon)
+{
     ProgramDriver program;
     ASSERT_TRUE(program.loaded());
     NyVelmora& window = program.window();
@@ -75,9 +79,9 @@ TEST(EndToEndView, WarpToAnAreaArrivesWithALevelHorizon) {
     keep(frame, "warp-alps.jpg");
 
     const NyGameEngine& engine = program.engine();
-    const Attitude a = attitudeOf(engine.player->orientationIn(nullptr),
-                                  engine.player->worldPosition() - earth->worldPosition(),
-                                  earth->orientationIn(nullptr).axisY());
+    const Attitude a =
+        attitudeOf(engine.player->orientationIn(nullptr), engine.player->worldPosition() - earth->worldPosition(),
+                   earth->orientationIn(nullptr).axisY());
     EXPECT_NEAR(a.roll, 0.0, 0.5);
     EXPECT_NEAR(a.pitch, -15.0, 0.5);
 
@@ -92,7 +96,8 @@ TEST(EndToEndView, WarpToAnAreaArrivesWithALevelHorizon) {
     EXPECT_LE(std::abs(left - right), frame.height() / 25) << "left " << left << ", right " << right;
 }
 
-TEST(EndToEndView, PlanetIsRoundInAWideWindowAtNinetyDegrees) {
+TEST(EndToEndView, PlanetIsRoundInAWideWindowAtNinetyDegrees)
+{
     ProgramDriver program(1260, 600); // the view below the tool row is about 21:9
     ASSERT_TRUE(program.loaded());
     NyGameEngine& engine = program.engine();

@@ -17,7 +17,8 @@ struct Capture : ::testing::Test {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.valid());
         ASSERT_TRUE(dir.isValid());
         QDir::setCurrent(dir.path());
@@ -37,7 +38,8 @@ struct Capture : ::testing::Test {
     void TearDown() override { QDir::setCurrent(previous); }
 };
 
-TEST_F(Capture, SizeRoundedDownAndNumberedAcrossMonoAndStereo) {
+TEST_F(Capture, SizeRoundedDownAndNumberedAcrossMonoAndStereo)
+{
     engine.captureFrame();
     engine.stereo = true;
     engine.captureFrame();
@@ -57,7 +59,8 @@ TEST_F(Capture, SizeRoundedDownAndNumberedAcrossMonoAndStereo) {
     EXPECT_FALSE(QFile::exists(dir.filePath("frame002.jpg")));
 }
 
-TEST_F(Capture, NothingAfterNineHundredNinetyNine) {
+TEST_F(Capture, NothingAfterNineHundredNinetyNine)
+{
     engine.captureCount = 998;
     engine.captureFrame();
     EXPECT_TRUE(QFile::exists(dir.filePath("frame999.jpg")));
@@ -66,7 +69,8 @@ TEST_F(Capture, NothingAfterNineHundredNinetyNine) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
-TEST_F(Capture, UnwritableFileWarnsAndUsesTheNumberUp) {
+TEST_F(Capture, UnwritableFileWarnsAndUsesTheNumberUp)
+{
     // A folder in the file's place cannot be opened for writing, whoever runs the test.
     ASSERT_TRUE(QDir(dir.path()).mkdir("frame001.jpg"));
     MessageCapture messages;
@@ -77,9 +81,14 @@ TEST_F(Capture, UnwritableFileWarnsAndUsesTheNumberUp) {
     EXPECT_TRUE(QFileInfo(dir.filePath("frame002.jpg")).isFile());
 }
 
-TEST_F(Capture, NumberingContinuesAfterFramesAlreadyThere) {
+TEST_F(Capture, NumberingContinuesAfterFramesAlreadyThere)
+{
     // A new run must not overwrite the pictures of the last one.
-    struct Case { QStringList existing; bool stereo; const char* next; } cases[] = {
+    struct Case {
+        QStringList existing;
+        bool stereo;
+        const char* next;
+    } cases[] = {
         {{}, false, "frame001.jpg"},
         {{"frame004.jpg"}, false, "frame005.jpg"},
         {{"frame002.jpg", "frame010.jps"}, false, "frame011.jpg"},
@@ -106,7 +115,8 @@ TEST_F(Capture, NumberingContinuesAfterFramesAlreadyThere) {
     }
 }
 
-TEST_F(Capture, NoticeSaysWhenNothingWasSaved) {
+TEST_F(Capture, NoticeSaysWhenNothingWasSaved)
+{
     ASSERT_TRUE(QDir(dir.path()).mkdir("frame001.jpg"));
     engine.captureFrame();
     EXPECT_EQ(engine.hud.notice.rfind("Could not save ", 0), 0u) << engine.hud.notice;

@@ -15,7 +15,8 @@ struct EngineFixture : ::testing::Test {
     OffscreenGL gl{320, 200};
     NyGameEngine engine;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
         gl.makeCurrent();
         engine.desktopSizeOverride = QSize(1280, 1024);
@@ -31,7 +32,8 @@ struct EngineFixture : ::testing::Test {
     }
 };
 
-TEST_F(EngineFixture, EmptySceneDrawsBlackFrames) {
+TEST_F(EngineFixture, EmptySceneDrawsBlackFrames)
+{
     for (int i = 0; i < 5; ++i) {
         engine.advanceFrame(10);
         engine.renderFrame(10);
@@ -45,7 +47,8 @@ TEST_F(EngineFixture, EmptySceneDrawsBlackFrames) {
     EXPECT_EQ(engine.viewHeight, 200);
 }
 
-TEST_F(EngineFixture, StereoGivesEachEyeHalfTheViewWhateverTheDesktop) {
+TEST_F(EngineFixture, StereoGivesEachEyeHalfTheViewWhateverTheDesktop)
+{
     // The split once subtracted half the desktop width from the view: 2-pixel
     // eyes in an ordinary window, negative widths in a small one.
     engine.stereo = true;
@@ -63,7 +66,8 @@ TEST_F(EngineFixture, StereoGivesEachEyeHalfTheViewWhateverTheDesktop) {
     }
 }
 
-TEST_F(EngineFixture, ClockAdvancesWithSpeedupAndFreezesOnHelpPage) {
+TEST_F(EngineFixture, ClockAdvancesWithSpeedupAndFreezesOnHelpPage)
+{
     engine.julianDate = 2451545.0;
     engine.timeSpeedup = 86400.0; // one simulated day per real second
     engine.advanceFrame(500);
@@ -83,7 +87,8 @@ TEST_F(EngineFixture, ClockAdvancesWithSpeedupAndFreezesOnHelpPage) {
     EXPECT_GE(engine.frameTimer.msecsSinceReference(), started + 30);
 }
 
-TEST_F(EngineFixture, CameraFrustumPlanesFollowTheView) {
+TEST_F(EngineFixture, CameraFrustumPlanesFollowTheView)
+{
     engine.viewWidth = 800;
     engine.viewHeight = 400;
     engine.fieldOfView = 60.0;

@@ -71,7 +71,10 @@ TEST(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
         // pixels in a row; stars are single points) nothing may be black.
         int holes = 0;
         for (int x = 0; x < width; ++x) {
-            auto black = [&](int y) { const QRgb p = image.pixel(x, y); return (qRed(p) | qGreen(p) | qBlue(p)) == 0; };
+            auto black = [&](int y) {
+                const QRgb p = image.pixel(x, y);
+                return (qRed(p) | qGreen(p) | qBlue(p)) == 0;
+            };
             int top = 0;
             while (top + 3 < height && (black(top) || black(top + 1) || black(top + 2) || black(top + 3)))
                 ++top;

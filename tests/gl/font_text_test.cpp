@@ -10,7 +10,8 @@
 
 namespace {
 
-QRectF inkBox(const QImage& image) {
+QRectF inkBox(const QImage& image)
+{
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -23,11 +24,12 @@ QRectF inkBox(const QImage& image) {
     if (right < 0)
         return {};
     // Relative to the picture's size.
-    return QRectF(double(left) / image.width(), double(top) / image.height(),
-                  double(right + 1 - left) / image.width(), double(bottom + 1 - top) / image.height());
+    return QRectF(double(left) / image.width(), double(top) / image.height(), double(right + 1 - left) / image.width(),
+                  double(bottom + 1 - top) / image.height());
 }
 
-QRectF renderText(int width, int height) {
+QRectF renderText(int width, int height)
+{
     OffscreenGL gl(width, height);
     EXPECT_TRUE(gl.valid());
     gl.makeCurrent();
@@ -49,7 +51,8 @@ QRectF renderText(int width, int height) {
     return box;
 }
 
-TEST(FontText, SameRelativePlaceInTwoViewportSizes) {
+TEST(FontText, SameRelativePlaceInTwoViewportSizes)
+{
     const QRectF small = renderText(400, 300);
     const QRectF large = renderText(1000, 750);
     ASSERT_FALSE(small.isEmpty()) << "no text drawn";

@@ -21,7 +21,8 @@ namespace {
 
 // 16 × 16 cells of 16 pixels: white squares for the printable glyphs, black
 // (keyed out) for the space and the unused last row, whose corner is the key.
-QString writeBlockFont(const QTemporaryDir& dir) {
+QString writeBlockFont(const QTemporaryDir& dir)
+{
     QImage picture(256, 256, QImage::Format_RGB32);
     picture.fill(Qt::black);
     QPainter painter(&picture);
@@ -38,7 +39,8 @@ struct ScreenText : ::testing::Test {
     NyGameEngine engine;
     QTemporaryDir dir;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
         ASSERT_TRUE(dir.isValid());
         gl.makeCurrent();
@@ -60,26 +62,30 @@ struct ScreenText : ::testing::Test {
             pictureDir = out;
     }
 
-    void keep(const QImage& image, const char* name) const {
+    void keep(const QImage& image, const char* name) const
+    {
         if (!pictureDir.isEmpty())
             image.save(pictureDir + "/" + name);
     }
 
     // Centre of the first printed glyph of a line on the 800 × 600 screen
     // (which the viewport matches pixel for pixel).
-    static QPoint firstGlyph(float size, float x, float y, const std::string& text) {
+    static QPoint firstGlyph(float size, float x, float y, const std::string& text)
+    {
         const std::size_t skip = text.find_first_not_of(' ');
         const float scale = size / 16.0f;
         return {int(x + (float(skip) * 10.0f + 7.0f) * scale), int(y - 8.0f * scale)};
     }
 
-    static bool near(QRgb pixel, int r, int g, int b) {
+    static bool near(QRgb pixel, int r, int g, int b)
+    {
         return std::abs(qRed(pixel) - r) <= 2 && std::abs(qGreen(pixel) - g) <= 2 && std::abs(qBlue(pixel) - b) <= 2;
     }
 
     // The colour buffer as it would show in the window: the page is cleared
     // with alpha 0, which an image with alpha would turn into transparent black.
-    QImage screen() {
+    QImage screen()
+    {
         gl.makeCurrent();
         QImage image(gl.width(), gl.height(), QImage::Format_RGB888);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -91,7 +97,8 @@ struct ScreenText : ::testing::Test {
     QString pictureDir;
 };
 
-TEST_F(ScreenText, HelpPageIsLightBlueWithBlackLines) {
+TEST_F(ScreenText, HelpPageIsLightBlueWithBlackLines)
+{
     HelpPage::draw(engine.font, engine);
     const QImage image = screen();
     keep(image, "help-page.png");
@@ -109,7 +116,8 @@ TEST_F(ScreenText, HelpPageIsLightBlueWithBlackLines) {
             ASSERT_TRUE(near(image.pixel(x, y), 179, 230, 255)) << x << "," << y;
 }
 
-TEST_F(ScreenText, HudLinesInASteadyColourWithADarkOutlineOnlyWhenShown) {
+TEST_F(ScreenText, HudLinesInASteadyColourWithADarkOutlineOnlyWhenShown)
+{
     HeadsUpDisplay hud;
     hud.setStereoLine(0.1, 4.0);
     hud.setTriangleLine(1000, 3, 0);
@@ -152,7 +160,8 @@ TEST_F(ScreenText, HudLinesInASteadyColourWithADarkOutlineOnlyWhenShown) {
     EXPECT_EQ(mode, GL_REPLACE);
 }
 
-TEST_F(ScreenText, EngineFrameBuildsTheLinesAndPrintsThemOnlyWhenShown) {
+TEST_F(ScreenText, EngineFrameBuildsTheLinesAndPrintsThemOnlyWhenShown)
+{
     engine.player = std::make_unique<C3DObject>();
     engine.camera = std::make_unique<C3DCamera>();
     engine.camera->setParent(engine.player.get());
@@ -180,7 +189,8 @@ TEST_F(ScreenText, EngineFrameBuildsTheLinesAndPrintsThemOnlyWhenShown) {
     EXPECT_NEAR(qGreen(hint), int(HeadsUpDisplay::textColour[1] * 255 + 0.5f), 2);
 }
 
-TEST_F(ScreenText, EngineFrameShowsTheHelpPageInsteadOfTheScene) {
+TEST_F(ScreenText, EngineFrameShowsTheHelpPageInsteadOfTheScene)
+{
     engine.worldLoaded = true;
     engine.showHelp = true;
     engine.paintGL();

@@ -25,7 +25,8 @@ struct LoadingScreen : ::testing::Test {
     QTemporaryDir dir;
     CImage picture;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
         ASSERT_TRUE(dir.isValid());
         gl.makeCurrent();
@@ -63,7 +64,8 @@ struct LoadingScreen : ::testing::Test {
     }
     void TearDown() override { picture.release(); }
 
-    QImage screen() {
+    QImage screen()
+    {
         gl.makeCurrent();
         QImage image(gl.width(), gl.height(), QImage::Format_RGB888);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -73,7 +75,8 @@ struct LoadingScreen : ::testing::Test {
     }
 };
 
-TEST_F(LoadingScreen, PictureOverTheViewAndTheMessageInWhite) {
+TEST_F(LoadingScreen, PictureOverTheViewAndTheMessageInWhite)
+{
     MessageCapture cap;
     showLoadingMessage("Please wait! Initializing planet: Earth ...", &picture);
     EXPECT_EQ(loadingMessage, "Please wait! Initializing planet: Earth ...");
@@ -88,7 +91,8 @@ TEST_F(LoadingScreen, PictureOverTheViewAndTheMessageInWhite) {
     EXPECT_EQ(image.pixel(10, 142), qRgb(255, 255, 255));
 }
 
-TEST_F(LoadingScreen, WithoutAPictureTheViewIsBlack) {
+TEST_F(LoadingScreen, WithoutAPictureTheViewIsBlack)
+{
     showLoadingMessage("Please wait!", nullptr);
     const QImage image = screen();
     EXPECT_EQ(image.pixel(300, 100), qRgb(0, 0, 0));

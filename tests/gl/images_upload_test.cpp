@@ -19,14 +19,15 @@ namespace {
 struct Upload : ::testing::Test {
     OffscreenGL gl{64, 64};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
         gl.makeCurrent();
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) { }
     }
 
-    static CImage patterned(int width, int height, GLenum format) {
+    static CImage patterned(int width, int height, GLenum format)
+    {
         CImage image;
         image.allocate(width, height, format);
         const std::size_t bytes = std::size_t(width) * height * image.bitsPerPixel / 8;
@@ -35,26 +36,32 @@ struct Upload : ::testing::Test {
         return image;
     }
 
-    static GLint levelParameter(int level, GLenum name) {
+    static GLint levelParameter(int level, GLenum name)
+    {
         GLint value = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
         return value;
     }
 
-    static GLint parameter(GLenum name) {
+    static GLint parameter(GLenum name)
+    {
         GLint value = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
         return value;
     }
 };
 
-TEST_F(Upload, ModesSetWrapAndFiltersAndFreePixels) {
+TEST_F(Upload, ModesSetWrapAndFiltersAndFreePixels)
+{
     struct Case {
         int mode;
         GLint wrap;
         bool keep;
     } cases[] = {
-        {1, GL_REPEAT, false}, {2, GL_REPEAT, true}, {4, GL_REPEAT, false}, {5, GL_CLAMP_TO_EDGE, true},
+        {1, GL_REPEAT, false},
+        {2, GL_REPEAT, true},
+        {4, GL_REPEAT, false},
+        {5, GL_CLAMP_TO_EDGE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -80,7 +87,8 @@ TEST_F(Upload, ModesSetWrapAndFiltersAndFreePixels) {
     }
 }
 
-TEST_F(Upload, FadingLevelsReachOpenGLAsComputed) {
+TEST_F(Upload, FadingLevelsReachOpenGLAsComputed)
+{
     CImage image = patterned(256, 256, GL_RGBA);
     const auto expected = fadingMipmapLevels(GL_RGBA, 256, 256, image.pixels);
     image.upload(4);
@@ -97,7 +105,8 @@ TEST_F(Upload, FadingLevelsReachOpenGLAsComputed) {
     image.release();
 }
 
-TEST_F(Upload, NonSquareFadingTextureIsComplete) {
+TEST_F(Upload, NonSquareFadingTextureIsComplete)
+{
     // 256 x 32 stops at 8 x 1. A black picture drawn 1:1 must come out black; an incomplete
     // mipmap chain would switch texturing off and leave the quad white.
     CImage image;
@@ -135,7 +144,8 @@ TEST_F(Upload, NonSquareFadingTextureIsComplete) {
     image.release();
 }
 
-TEST_F(Upload, IntensityPicturesUpload) {
+TEST_F(Upload, IntensityPicturesUpload)
+{
     CImage image = patterned(16, 16, GL_INTENSITY);
     image.upload(1);
     glBindTexture(GL_TEXTURE_2D, image.textureId);
@@ -144,7 +154,8 @@ TEST_F(Upload, IntensityPicturesUpload) {
     image.release();
 }
 
-TEST_F(Upload, TextureFileOutlivesItsPicture) {
+TEST_F(Upload, TextureFileOutlivesItsPicture)
+{
     QTemporaryDir dir;
     const std::string path = dir.filePath("skin.bmp").toStdString();
     QImage skin(8, 8, QImage::Format_RGB32);
@@ -159,7 +170,8 @@ TEST_F(Upload, TextureFileOutlivesItsPicture) {
     glDeleteTextures(1, &texture);
 }
 
-TEST_F(Upload, MultitextureEntryPointsSwitchUnits) {
+TEST_F(Upload, MultitextureEntryPointsSwitchUnits)
+{
     ASSERT_TRUE(loadMultitexture());
     EXPECT_TRUE(glx::multitexture);
     EXPECT_GE(glx::maxTextureUnits, 3); // planets draw with three units

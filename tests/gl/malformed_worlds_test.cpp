@@ -41,7 +41,7 @@ std::string planets(const std::string& rockAttributes, const std::string& rockCh
                     const std::string& more = {})
 {
     return std::string("<SOLARSYSTEM NAME=\"Test\">\n") + kRock + " " + rockAttributes + ">" + rockChildren +
-           "</PLANET>\n" + more + "</SOLARSYSTEM>\n";
+        "</PLANET>\n" + more + "</SOLARSYSTEM>\n";
 }
 
 // The planet list with one attribute of the rock changed.
@@ -74,7 +74,10 @@ QByteArray pictureBytes(int w, int h, const char* format)
     return bytes;
 }
 
-QByteArray cut(QByteArray bytes) { return bytes.left(bytes.size() / 2); }
+QByteArray cut(QByteArray bytes)
+{
+    return bytes.left(bytes.size() / 2);
+}
 
 // A JPEG whose frame header claims another size.
 QByteArray jpegClaiming(int w, int h)
@@ -129,14 +132,32 @@ struct Row {
     std::function<void(NyGameEngine&, const QDir&)> check = {};
 };
 
-void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.what;
+}
 
-File cfg(const std::string& text) { return {"Data/xml/config.xml", QByteArray::fromStdString(text)}; }
-File player(const std::string& text) { return {"Data/xml/player.xml", QByteArray::fromStdString(text)}; }
-File list(const std::string& text) { return {"Data/xml/planets.xml", QByteArray::fromStdString(text)}; }
-File bytes(const char* path, QByteArray content) { return {path, std::move(content)}; }
+File cfg(const std::string& text)
+{
+    return {"Data/xml/config.xml", QByteArray::fromStdString(text)};
+}
+File player(const std::string& text)
+{
+    return {"Data/xml/player.xml", QByteArray::fromStdString(text)};
+}
+File list(const std::string& text)
+{
+    return {"Data/xml/planets.xml", QByteArray::fromStdString(text)};
+}
+File bytes(const char* path, QByteArray content)
+{
+    return {path, std::move(content)};
+}
 
-std::size_t bodyCount(NyGameEngine& e) { return e.system.children.size(); }
+std::size_t bodyCount(NyGameEngine& e)
+{
+    return e.system.children.size();
+}
 
 std::vector<Row> rows()
 {
@@ -144,7 +165,7 @@ std::vector<Row> rows()
         std::string more;
         for (int i = 0; i < 70; ++i)
             more += "<PLANET NAME=\"P" + std::to_string(i) +
-                    "\" RADIUS=\"1000\" HEIGHT=\"10\" ORBIT=\"1e8\" YEAR_DURATION=\"10\" DAY_DURATION=\"1\"/>\n";
+                "\" RADIUS=\"1000\" HEIGHT=\"10\" ORBIT=\"1e8\" YEAR_DURATION=\"10\" DAY_DURATION=\"1\"/>\n";
         return more;
     }();
     const std::string P = "Data/xml/planets.xml:";
@@ -155,36 +176,51 @@ std::vector<Row> rows()
         // ---- the main configuration
         {"config missing", {{"Data/xml/config.xml", {}, true}}, "Could not open file Data/xml/config.xml"},
         {"config not XML", {cfg("hello")}, "Could not parse file Data/xml/config.xml: line 1, column"},
-        {"config cut in a tag", {cfg(std::string(kConfig).substr(0, 60))},
+        {"config cut in a tag",
+         {cfg(std::string(kConfig).substr(0, 60))},
          "Could not parse file Data/xml/config.xml: line 2"},
-        {"config root misspelt", {cfg("<PARAM/>")},
-         C + ": the root element is <PARAM>, expected <PARAMS>"},
-        {"config element in lower case", {cfg(config("<FONT ", "<font "))},
+        {"config root misspelt", {cfg("<PARAM/>")}, C + ": the root element is <PARAM>, expected <PARAMS>"},
+        {"config element in lower case",
+         {cfg(config("<FONT ", "<font "))},
          C + ":2: <font>: element ignored: names are upper case"},
-        {"config attribute in lower case", {cfg(config("<PLANETLIST FILENAME", "<PLANETLIST filename"))},
+        {"config attribute in lower case",
+         {cfg(config("<PLANETLIST FILENAME", "<PLANETLIST filename"))},
          C + ":4: <PLANETLIST>: attribute filename ignored: names are upper case"},
-        {"no planet list", {cfg(config("<PLANETLIST FILENAME=\"Data/xml/planets.xml\"/>", ""))},
+        {"no planet list",
+         {cfg(config("<PLANETLIST FILENAME=\"Data/xml/planets.xml\"/>", ""))},
          C + ": no PARAMS:PLANETLIST FILENAME: the solar system stays empty",
-         Outcome::RunsOn, [](NyGameEngine& e, const QDir&) { EXPECT_EQ(bodyCount(e), 0u); }},
+         Outcome::RunsOn,
+         [](NyGameEngine& e, const QDir&) { EXPECT_EQ(bodyCount(e), 0u); }},
         {"planet list missing", {cfg(config("planets.xml", "gone.xml"))}, "Could not open file Data/xml/gone.xml"},
-        {"font grid of 0", {cfg(config("NUMX=\"16\"", "NUMX=\"0\""))},
+        {"font grid of 0",
+         {cfg(config("NUMX=\"16\"", "NUMX=\"0\""))},
          C + ":2: <FONT> NUMX=\"0\": must be 1 to 256; using 16"},
-        {"font grid of 20000 x 20000", {cfg(config("NUMX=\"16\" NUMY=\"16\"", "NUMX=\"20000\" NUMY=\"20000\""))},
+        {"font grid of 20000 x 20000",
+         {cfg(config("NUMX=\"16\" NUMY=\"16\"", "NUMX=\"20000\" NUMY=\"20000\""))},
          C + ":2: <FONT> NUMY=\"20000\": must be 1 to 256; using 16"},
-        {"font grid negative", {cfg(config("NUMY=\"16\"", "NUMY=\"-3\""))},
+        {"font grid negative",
+         {cfg(config("NUMY=\"16\"", "NUMY=\"-3\""))},
          C + ":2: <FONT> NUMY=\"-3\": must be 1 to 256; using 16"},
-        {"font picture missing", {cfg(config("Data/font.bmp", "Data/nofont.bmp"))},
+        {"font picture missing",
+         {cfg(config("Data/font.bmp", "Data/nofont.bmp"))},
          C + ":2: <FONT> FILENAME=\"Data/nofont.bmp\": no font picture could be read from it"},
-        {"font picture cut", {cfg(config("Data/font.bmp", "Data/cut.bmp")), bytes("Data/cut.bmp", cut(pictureBytes(64, 64, "BMP")))},
+        {"font picture cut",
+         {cfg(config("Data/font.bmp", "Data/cut.bmp")), bytes("Data/cut.bmp", cut(pictureBytes(64, 64, "BMP")))},
          "Data/cut.bmp: BMP file cut short: "},
-        {"date nan", {cfg(config("2451545.0", "nan"))}, C + ":5: <DATE> JULIANDATE=\"nan\": not a finite number, read as 0"},
-        {"date far away", {cfg(config("2451545.0", "1e300"))},
+        {"date nan",
+         {cfg(config("2451545.0", "nan"))},
+         C + ":5: <DATE> JULIANDATE=\"nan\": not a finite number, read as 0"},
+        {"date far away",
+         {cfg(config("2451545.0", "1e300"))},
          C + ":5: <DATE> JULIANDATE=\"1e300\": out of range; the current time is used"},
-        {"year past the integers", {cfg(config("JULIANDATE=\"2451545.0\"", "YEAR=\"2147483647\""))},
+        {"year past the integers",
+         {cfg(config("JULIANDATE=\"2451545.0\"", "YEAR=\"2147483647\""))},
          C + ":5: <DATE> YEAR=\"2147483647\": out of range; the current time's value is kept"},
-        {"month as a word", {cfg(config("JULIANDATE=\"2451545.0\"", "MONTH=\"May\""))},
+        {"month as a word",
+         {cfg(config("JULIANDATE=\"2451545.0\"", "MONTH=\"May\""))},
          C + ":5: <DATE> MONTH=\"May\": not a whole number, read as 0"},
-        {"second infinite", {cfg(config("JULIANDATE=\"2451545.0\"", "SECOND=\"inf\""))},
+        {"second infinite",
+         {cfg(config("JULIANDATE=\"2451545.0\"", "SECOND=\"inf\""))},
          C + ":5: <DATE> SECOND=\"inf\": not a finite number, read as 0"},
 
         // ---- the player file
@@ -192,123 +228,183 @@ std::vector<Row> rows()
         {"player file not XML", {player("<MODEL")}, "Could not parse file Data/xml/player.xml: line 1"},
         {"player root misspelt", {player("<MODELS/>")}, M + ": the root element is <MODELS>, expected <MODEL>"},
         {"model size nan", {player(R"(<MODEL SIZE="nan"/>)")}, M + ":1: <MODEL> SIZE=\"nan\": not a finite number"},
-        {"model size 0", {player(R"(<MODEL SIZE="0"/>)")},
+        {"model size 0",
+         {player(R"(<MODEL SIZE="0"/>)")},
          M + ":1: <MODEL> SIZE=\"0\": must be greater than 0 and at most 1000000; keeping 20",
-         Outcome::RunsOn, [](NyGameEngine& e, const QDir&) { EXPECT_EQ(e.player->boundingRadius, 10.0); }},
-        {"model size negative", {player(R"(<MODEL SIZE="-20"/>)")}, M + ":1: <MODEL> SIZE=\"-20\": must be greater than 0"},
-        {"model size huge", {player(R"(<MODEL SIZE="1e30"/>)")}, M + ":1: <MODEL> SIZE=\"1e30\": must be greater than 0"},
-        {"model attribute in lower case", {player(R"(<MODEL size="5"/>)")},
+         Outcome::RunsOn,
+         [](NyGameEngine& e, const QDir&) { EXPECT_EQ(e.player->boundingRadius, 10.0); }},
+        {"model size negative",
+         {player(R"(<MODEL SIZE="-20"/>)")},
+         M + ":1: <MODEL> SIZE=\"-20\": must be greater than 0"},
+        {"model size huge",
+         {player(R"(<MODEL SIZE="1e30"/>)")},
+         M + ":1: <MODEL> SIZE=\"1e30\": must be greater than 0"},
+        {"model attribute in lower case",
+         {player(R"(<MODEL size="5"/>)")},
          M + ":1: <MODEL>: attribute size ignored: names are upper case"},
         {"model file missing", {player(R"(<MODEL FILE="none.ms3d"/>)")}, "No valid ms3d model!!!"},
 
         // ---- the planet list
         {"planet list not XML", {list("SOLARSYSTEM")}, "Could not parse file Data/xml/planets.xml: line 1"},
         {"planet list cut", {list(planets("").substr(0, 50))}, "Could not parse file Data/xml/planets.xml: line 2"},
-        {"planet list root misspelt", {list("<SOLAR><PLANET/></SOLAR>")},
+        {"planet list root misspelt",
+         {list("<SOLAR><PLANET/></SOLAR>")},
          "Data/xml/planets.xml: the root element is <SOLAR>, expected <SOLARSYSTEM>"},
-        {"planet in lower case", {list("<SOLARSYSTEM>\n<planet NAME=\"Rock\"/>\n</SOLARSYSTEM>")}, P + "2: <planet>: element ignored: names are upper case"},
-        {"unknown body element", {list(planets("", "", "<MOON NAME=\"Luna\"/>\n"))},
+        {"planet in lower case",
+         {list("<SOLARSYSTEM>\n<planet NAME=\"Rock\"/>\n</SOLARSYSTEM>")},
+         P + "2: <planet>: element ignored: names are upper case"},
+        {"unknown body element",
+         {list(planets("", "", "<MOON NAME=\"Luna\"/>\n"))},
          P + "3: <MOON>: unknown element ignored (PLANET, STAR and RING make bodies)"},
-        {"planet attribute in lower case", {list(planets("radius=\"5\""))},
+        {"planet attribute in lower case",
+         {list(planets("radius=\"5\""))},
          P + "2: <PLANET>: attribute radius ignored: names are upper case"},
-        {"radius nan", {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"nan\""))},
+        {"radius nan",
+         {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"nan\""))},
          P + "2: <PLANET> RADIUS=\"nan\": must be greater than 0; keeping "},
-        {"radius infinite", {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"inf\""))},
+        {"radius infinite",
+         {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"inf\""))},
          P + "2: <PLANET> RADIUS=\"inf\": not a finite number, read as 0"},
-        {"radius negative", {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"-5e5\""))},
+        {"radius negative",
+         {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"-5e5\""))},
          P + "2: <PLANET> RADIUS=\"-5e5\": must be greater than 0; keeping "},
-        {"radius zero", {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"0\""))},
+        {"radius zero",
+         {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"0\""))},
          P + "2: <PLANET> RADIUS=\"0\": must be greater than 0; keeping "},
-        {"radius a word", {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"big\""))},
+        {"radius a word",
+         {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"big\""))},
          P + "2: <PLANET> RADIUS=\"big\": not a finite number, read as 0"},
-        {"height nan", {list(rockWith("HEIGHT=\"1000\"", "HEIGHT=\"nan\""))},
+        {"height nan",
+         {list(rockWith("HEIGHT=\"1000\"", "HEIGHT=\"nan\""))},
          P + "2: <PLANET> HEIGHT=\"nan\": not a finite number, read as 0"},
-        {"height negative", {list(rockWith("HEIGHT=\"1000\"", "HEIGHT=\"-100\""))},
+        {"height negative",
+         {list(rockWith("HEIGHT=\"1000\"", "HEIGHT=\"-100\""))},
          P + "2: <PLANET> HEIGHT=\"-100\": must not be negative; keeping 100"},
-        {"height infinite", {list(rockWith("HEIGHT=\"1000\"", "HEIGHT=\"inf\""))},
+        {"height infinite",
+         {list(rockWith("HEIGHT=\"1000\"", "HEIGHT=\"inf\""))},
          P + "2: <PLANET> HEIGHT=\"inf\": not a finite number, read as 0"},
-        {"orbit nan", {list(rockWith("ORBIT=\"1e9\"", "ORBIT=\"nan\""))},
+        {"orbit nan",
+         {list(rockWith("ORBIT=\"1e9\"", "ORBIT=\"nan\""))},
          P + "2: <PLANET> ORBIT=\"nan\": not a finite number, read as 0"},
-        {"orbit minus infinity", {list(rockWith("ORBIT=\"1e9\"", "ORBIT=\"-inf\""))},
+        {"orbit minus infinity",
+         {list(rockWith("ORBIT=\"1e9\"", "ORBIT=\"-inf\""))},
          P + "2: <PLANET> ORBIT=\"-inf\": not a finite number, read as 0"},
-        {"year nan", {list(rockWith("YEAR_DURATION=\"100\"", "YEAR_DURATION=\"nan\""))},
+        {"year nan",
+         {list(rockWith("YEAR_DURATION=\"100\"", "YEAR_DURATION=\"nan\""))},
          P + "2: <PLANET> YEAR_DURATION=\"nan\": not a finite number, read as 0"},
-        {"day infinite", {list(rockWith("DAY_DURATION=\"10\"", "DAY_DURATION=\"inf\""))},
+        {"day infinite",
+         {list(rockWith("DAY_DURATION=\"10\"", "DAY_DURATION=\"inf\""))},
          P + "2: <PLANET> DAY_DURATION=\"inf\": not a finite number, read as 0"},
         {"axis nan", {list(planets("AXIS_ANGLE=\"nan\""))}, P + "2: <PLANET> AXIS_ANGLE=\"nan\": not a finite number"},
         {"height-picture area with a bound of nan",
-         {list(planets("", "<DEM FILENAME=\"Data/area.bmp\" NAME=\"Patch\" LEFT=\"nan\" RIGHT=\"2\" "
-                           "BOTTOM=\"1\" TOP=\"2\" MIN_H=\"0\" MAX_H=\"100\"/>")),
+         {list(planets("",
+                       "<DEM FILENAME=\"Data/area.bmp\" NAME=\"Patch\" LEFT=\"nan\" RIGHT=\"2\" "
+                       "BOTTOM=\"1\" TOP=\"2\" MIN_H=\"0\" MAX_H=\"100\"/>")),
           bytes("Data/area.bmp", pictureBytes(8, 8, "BMP"))},
          P + "2: <DEM> LEFT=\"nan\": not a finite number, read as 0"},
-        {"atmosphere range nan", {list(planets("", "<SKY ATM_RANGE=\"nan\"/>"))},
+        {"atmosphere range nan",
+         {list(planets("", "<SKY ATM_RANGE=\"nan\"/>"))},
          P + "2: <SKY> ATM_RANGE=\"nan\": not a finite number, read as 0"},
-        {"sea colour nan", {list(planets("", "<WATER><COLOR RED=\"nan\"/></WATER>"))},
+        {"sea colour nan",
+         {list(planets("", "<WATER><COLOR RED=\"nan\"/></WATER>"))},
          P + "2: <COLOR> RED=\"nan\": not a finite number, read as 0"},
-        {"clouds radius negative", {list(planets("", "<CLOUDS TYPE=\"CLOUDS\" RADIUS=\"-1\"/>"))},
+        {"clouds radius negative",
+         {list(planets("", "<CLOUDS TYPE=\"CLOUDS\" RADIUS=\"-1\"/>"))},
          P + "2: <CLOUDS> RADIUS=\"-1\": must be greater than 0; keeping "},
-        {"star radius nan", {list(planets("", "", "<STAR NAME=\"Sun\" RADIUS=\"nan\" ORBIT=\"0\" YEAR_DURATION=\"0\"/>\n"))},
+        {"star radius nan",
+         {list(planets("", "", "<STAR NAME=\"Sun\" RADIUS=\"nan\" ORBIT=\"0\" YEAR_DURATION=\"0\"/>\n"))},
          P + "3: <STAR> RADIUS=\"nan\": must be greater than 0; keeping "},
         {"colour map missing", {list(planets("TEXTURE=\"Data/gone.jpg\""))}, "Can't open image Data/gone.jpg"},
-        {"colour map cut", {list(planets("TEXTURE=\"Data/cut.jpg\"")), bytes("Data/cut.jpg", cut(pictureBytes(256, 128, "JPG")))},
+        {"colour map cut",
+         {list(planets("TEXTURE=\"Data/cut.jpg\"")), bytes("Data/cut.jpg", cut(pictureBytes(256, 128, "JPG")))},
          "Data/cut.jpg: JPEG file cut short: its data ends at row "},
-        {"colour map claims 30000 x 20000", {list(planets("TEXTURE=\"Data/huge.jpg\"")), bytes("Data/huge.jpg", jpegClaiming(30000, 20000))},
+        {"colour map claims 30000 x 20000",
+         {list(planets("TEXTURE=\"Data/huge.jpg\"")), bytes("Data/huge.jpg", jpegClaiming(30000, 20000))},
          "Data/huge.jpg: JPEG declares 30000 x 20000 pixels, more than this engine reads"},
-        {"colour map BMP claims 30000 x 20000", {list(planets("TEXTURE=\"Data/huge.bmp\"")), bytes("Data/huge.bmp", bmpClaiming(30000, 20000))},
+        {"colour map BMP claims 30000 x 20000",
+         {list(planets("TEXTURE=\"Data/huge.bmp\"")), bytes("Data/huge.bmp", bmpClaiming(30000, 20000))},
          "Data/huge.bmp: BMP declares 30000 x 20000 pixels, more than this engine reads"},
-        {"colour map BMP cut", {list(planets("TEXTURE=\"Data/cut.bmp\"")), bytes("Data/cut.bmp", cut(pictureBytes(64, 64, "BMP")))},
+        {"colour map BMP cut",
+         {list(planets("TEXTURE=\"Data/cut.bmp\"")), bytes("Data/cut.bmp", cut(pictureBytes(64, 64, "BMP")))},
          "Data/cut.bmp: BMP file cut short: "},
-        {"colour map TGA cut", {list(planets("TEXTURE=\"Data/cut.tga\"")), bytes("Data/cut.tga", cut(pictureBytes(16, 16, "TGA")))},
+        {"colour map TGA cut",
+         {list(planets("TEXTURE=\"Data/cut.tga\"")), bytes("Data/cut.tga", cut(pictureBytes(16, 16, "TGA")))},
          "Data/cut.tga: "},
-        {"height picture of 1 x 1", {list(planets("HEIGHTFIELD=\"Data/dot.bmp\"")), bytes("Data/dot.bmp", pictureBytes(1, 1, "BMP"))},
+        {"height picture of 1 x 1",
+         {list(planets("HEIGHTFIELD=\"Data/dot.bmp\"")), bytes("Data/dot.bmp", pictureBytes(1, 1, "BMP"))},
          "Data/dot.bmp: a height picture of 1 x 1 pixels is too small (2 x 2 at least); procedural heights are used",
-         Outcome::RunsOn, [](NyGameEngine& e, const QDir&) {
+         Outcome::RunsOn,
+         [](NyGameEngine& e, const QDir&) {
              EXPECT_EQ(static_cast<LODObject*>(e.system.children[0])->heightfieldSize, 256);
          }},
-        {"height picture cut", {list(planets("HEIGHTFIELD=\"Data/cut.jpg\"")), bytes("Data/cut.jpg", cut(pictureBytes(128, 64, "JPG")))},
+        {"height picture cut",
+         {list(planets("HEIGHTFIELD=\"Data/cut.jpg\"")), bytes("Data/cut.jpg", cut(pictureBytes(128, 64, "JPG")))},
          "Data/cut.jpg: JPEG file cut short"},
-        {"detail texture is text", {list(planets("FINETEX1=\"Data/note.bmp\"")), bytes("Data/note.bmp", "not a picture")},
+        {"detail texture is text",
+         {list(planets("FINETEX1=\"Data/note.bmp\"")), bytes("Data/note.bmp", "not a picture")},
          "Could not open texture file Data/note.bmp"},
-        {"name climbs out of the data folder", {list(rockWith("NAME=\"Rock\"", "NAME=\"../../../X/Rock\""))}, "",
-         Outcome::RunsOn, [](NyGameEngine& e, const QDir& dir) {
+        {"name climbs out of the data folder",
+         {list(rockWith("NAME=\"Rock\"", "NAME=\"../../../X/Rock\""))},
+         "",
+         Outcome::RunsOn,
+         [](NyGameEngine& e, const QDir& dir) {
              EXPECT_FALSE(QDir(dir.filePath("../../X")).exists());
              EXPECT_FALSE(QDir(dir.filePath("X")).exists());
              EXPECT_EQ(e.system.children.size(), 1u);
              EXPECT_EQ(QDir(dir.filePath("Data/cubemaps")).entryList({"*cube0*.jpg"}).size(), 6);
          }},
-        {"name of 600 characters", {list(rockWith("NAME=\"Rock\"", "NAME=\"" + std::string(600, 'N') + "\""))}, "",
-         Outcome::RunsOn, [](NyGameEngine&, const QDir& dir) {
+        {"name of 600 characters",
+         {list(rockWith("NAME=\"Rock\"", "NAME=\"" + std::string(600, 'N') + "\""))},
+         "",
+         Outcome::RunsOn,
+         [](NyGameEngine&, const QDir& dir) {
              EXPECT_EQ(QDir(dir.filePath("Data/cubemaps")).entryList({"N*cube0*.jpg"}).size(), 6);
          }},
-        {"70 bodies", {list(planets("", "", tooMany))}, P + "1: <SOLARSYSTEM>: more than 64 bodies; the last 7 are left out",
-         Outcome::RunsOn, [](NyGameEngine& e, const QDir&) { EXPECT_EQ(bodyCount(e), 64u); }},
-        {"ring without thickness", {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="3e5" HEIGHT="0"/>)"))},
+        {"70 bodies",
+         {list(planets("", "", tooMany))},
+         P + "1: <SOLARSYSTEM>: more than 64 bodies; the last 7 are left out",
+         Outcome::RunsOn,
+         [](NyGameEngine& e, const QDir&) { EXPECT_EQ(bodyCount(e), 64u); }},
+        {"ring without thickness",
+         {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="3e5" HEIGHT="0"/>)"))},
          P + "3: <RING>: Ring Band skipped: HEIGHT (0.000000) must be greater than 0"},
-        {"ring inside out", {list(planets("", "", R"(<RING NAME="Band" RMIN="-1" RMAX="3e5" HEIGHT="10"/>)"))},
+        {"ring inside out",
+         {list(planets("", "", R"(<RING NAME="Band" RMIN="-1" RMAX="3e5" HEIGHT="10"/>)"))},
          P + "3: <RING>: Ring Band skipped: RMIN (-1.000000) must not be negative"},
-        {"ring outer radius nan", {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="nan" HEIGHT="10"/>)"))},
+        {"ring outer radius nan",
+         {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="nan" HEIGHT="10"/>)"))},
          P + "3: <RING>: Ring Band skipped: RMAX is missing or not a number"},
-        {"ring picture cut", {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="3e5" HEIGHT="10" RINGTEX="Data/cut.bmp"/>)")),
-                              bytes("Data/cut.bmp", cut(pictureBytes(64, 8, "BMP")))},
+        {"ring picture cut",
+         {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="3e5" HEIGHT="10" RINGTEX="Data/cut.bmp"/>)")),
+          bytes("Data/cut.bmp", cut(pictureBytes(64, 8, "BMP")))},
          "Data/cut.bmp: BMP file cut short"},
-        {"cube cache cut", {bytes("Data/cubemaps/Rockcube02.jpg", cut(pictureBytes(256, 256, "JPG")))},
+        {"cube cache cut",
+         {bytes("Data/cubemaps/Rockcube02.jpg", cut(pictureBytes(256, 256, "JPG")))},
          "Data/cubemaps/Rockcube02.jpg: JPEG file cut short"},
-        {"cube cache of another size", {bytes("Data/cubemaps/Rockcube04.jpg", pictureBytes(64, 32, "JPG"))},
+        {"cube cache of another size",
+         {bytes("Data/cubemaps/Rockcube04.jpg", pictureBytes(64, 32, "JPG"))},
          "Data/cubemaps/Rockcube04.jpg: cached cube picture is 64 x 32, expected 256 x 256; computed again"},
 
         // ---- the sea's caustic frames: without them there is no sea, so the program ends
-        {"caustic frame claims 65535 x 65535", {bytes("Data/Water/caust03.bw", causticFrame(65535, 65535))},
-         "Data/Water/caust03.bw: could not load image file\ncaustic frame 3: header says 65535 x 65535 pixels, more than 4096",
+        {"caustic frame claims 65535 x 65535",
+         {bytes("Data/Water/caust03.bw", causticFrame(65535, 65535))},
+         "Data/Water/caust03.bw: could not load image file\ncaustic frame 3: header says 65535 x 65535 pixels, more "
+         "than 4096",
          Outcome::ExitsWithStatus1},
-        {"caustic frame cut", {bytes("Data/Water/caust07.bw", causticFrame(16, 16, 600))},
-         "Data/Water/caust07.bw: could not load image file\ncaustic frame 7: header says 16 x 16 pixels, which needs at "
+        {"caustic frame cut",
+         {bytes("Data/Water/caust07.bw", causticFrame(16, 16, 600))},
+         "Data/Water/caust07.bw: could not load image file\ncaustic frame 7: header says 16 x 16 pixels, which needs "
+         "at "
          "least 768 bytes, but the file has 600 \\(168 missing\\)",
          Outcome::ExitsWithStatus1},
-        {"caustic frame missing", {{"Data/Water/caust31.bw", {}, true}},
+        {"caustic frame missing",
+         {{"Data/Water/caust31.bw", {}, true}},
          "Data/Water/caust31.bw: could not load image file\ncaustic frame 31: the file cannot be opened",
          Outcome::ExitsWithStatus1},
-        {"caustic frame not SGI", {bytes("Data/Water/caust00.bw", "GIF89a and then some more bytes")},
-         "Data/Water/caust00.bw: could not load image file\ncaustic frame 0: not an SGI image", Outcome::ExitsWithStatus1},
+        {"caustic frame not SGI",
+         {bytes("Data/Water/caust00.bw", "GIF89a and then some more bytes")},
+         "Data/Water/caust00.bw: could not load image file\ncaustic frame 0: not an SGI image",
+         Outcome::ExitsWithStatus1},
     };
 }
 

@@ -18,7 +18,8 @@ namespace {
 
 // A quad of two triangles from (x0, y0) to (x1, y1) in the z = 0 plane, facing
 // +z, texture t = 1 along its top edge.
-void addQuad(ModelData& m, float x0, float y0, float x1, float y1, int material) {
+void addQuad(ModelData& m, float x0, float y0, float x1, float y1, int material)
+{
     const int base = static_cast<int>(m.vertices.size());
     for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
         ModelVertex v;
@@ -43,7 +44,8 @@ void addQuad(ModelData& m, float x0, float y0, float x1, float y1, int material)
     m.meshes.push_back(mesh);
 }
 
-ModelMaterial skin(const char* file) {
+ModelMaterial skin(const char* file)
+{
     ModelMaterial m;
     m.ambient = m.diffuse = m.specular = {1, 1, 1, 1};
     m.emissive = {0, 0, 0, 1};
@@ -57,7 +59,8 @@ struct ModelDraw : ::testing::Test {
     MilkshapeModel model;
     C3DCamera camera;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
         ASSERT_TRUE(dir.isValid());
         gl.makeCurrent();
@@ -65,7 +68,8 @@ struct ModelDraw : ::testing::Test {
         // Ordinary skin: red in its upper half, yellow in its lower half.
         QImage ordinary(8, 8, QImage::Format_RGB32);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) ordinary.setPixel(x, y, y < 4 ? qRgb(255, 0, 0) : qRgb(255, 255, 0));
+            for (int x = 0; x < 8; ++x)
+                ordinary.setPixel(x, y, y < 4 ? qRgb(255, 0, 0) : qRgb(255, 255, 0));
         QImage metal(8, 8, QImage::Format_RGB32);
         metal.fill(qRgb(0, 255, 0));
         // Glass: the lower-left pixel is the clear reference; the rest sits 128
@@ -82,14 +86,15 @@ struct ModelDraw : ::testing::Test {
         addQuad(m, -3, -1, -1, 1, 0);
         addQuad(m, -1, -1, 1, 1, 1);
         addQuad(m, 1, -1, 3, 1, 2);
-        addQuad(m, -1, 1.5f, 1, 2.5f, -1);   // no material: plain colour
+        addQuad(m, -1, 1.5f, 1, 2.5f, -1); // no material: plain colour
         m.materials = {skin("C:\\art\\paint.bmp"), skin("chrome_envmap.bmp"), skin("canopy_glass.bmp")};
         const std::vector<std::uint8_t> bytes = writeMs3d(m);
         std::ofstream(d.toStdString() + "quads.ms3d", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         ASSERT_TRUE(model.load(d.toStdString(), "quads.ms3d"));
-        for (const ModelMaterial& material : model.materials) ASSERT_NE(material.texture, 0u) << material.textureFile;
-        model.setSize(6.0);   // its own size: scale 1
+        for (const ModelMaterial& material : model.materials)
+            ASSERT_NE(material.texture, 0u) << material.textureFile;
+        model.setSize(6.0); // its own size: scale 1
 
         camera.position = Vector3d(0, 0, 10);
         glViewport(0, 0, 320, 240);
@@ -101,7 +106,8 @@ struct ModelDraw : ::testing::Test {
         glDisable(GL_DEPTH_TEST);
     }
 
-    void frame() {
+    void frame()
+    {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         model.draw(&camera);
@@ -109,7 +115,8 @@ struct ModelDraw : ::testing::Test {
     }
     // Colour of the last frame at model coordinates (x, y), read from the
     // framebuffer itself (its alpha never reaches the screen).
-    static QColor at(double x, double y) {
+    static QColor at(double x, double y)
+    {
         GLubyte rgb[3];
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(static_cast<int>((x + 4) / 8 * 320), static_cast<int>((y + 3) / 6 * 240), 1, 1, GL_RGB,
@@ -118,7 +125,8 @@ struct ModelDraw : ::testing::Test {
     }
 };
 
-TEST_F(ModelDraw, FirstDrawCompilesTheListsThenEveryPassShows) {
+TEST_F(ModelDraw, FirstDrawCompilesTheListsThenEveryPassShows)
+{
     frame();
     EXPECT_EQ(at(-2, 0.5), QColor(0, 0, 0));
     EXPECT_NE(model.passLists[0], 0u);
@@ -141,15 +149,17 @@ TEST_F(ModelDraw, FirstDrawCompilesTheListsThenEveryPassShows) {
     EXPECT_EQ(at(-3.5, -2.5), QColor(0, 0, 0));
 }
 
-TEST_F(ModelDraw, ScaleMatrixSizesTheModel) {
-    model.setSize(3.0);   // half its own size
+TEST_F(ModelDraw, ScaleMatrixSizesTheModel)
+{
+    model.setSize(3.0); // half its own size
     frame();
     frame();
     EXPECT_EQ(at(-1.0, 0.25), QColor(255, 0, 0));
     EXPECT_EQ(at(-2.0, 0.25), QColor(0, 0, 0));
 }
 
-TEST_F(ModelDraw, LeavesTheStateItFound) {
+TEST_F(ModelDraw, LeavesTheStateItFound)
+{
     glDisable(GL_BLEND);
     glDisable(GL_NORMALIZE);
     glEnable(GL_TEXTURE_2D);
@@ -164,7 +174,8 @@ TEST_F(ModelDraw, LeavesTheStateItFound) {
     EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
     GLdouble texture[16];
     glGetDoublev(GL_TEXTURE_MATRIX, texture);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(texture[i], i % 5 == 0 ? 1.0 : 0.0) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(texture[i], i % 5 == 0 ? 1.0 : 0.0) << i;
 }
 
 } // namespace

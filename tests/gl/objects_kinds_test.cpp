@@ -150,10 +150,10 @@ TEST_F(KindDraw, NearHouseShowsItsFloorsThroughTheWindows)
     // near wall one sees the storey floor at 10 m (unlit, white), not the lit
     // green shell and not the background.
     NyHouse house;
-    house.configure(10.0f, 20.0f,
-                    picture("facade.bmp", 64, 64, qRgb(0, 0, 255), qRgb(255, 255, 255), QRect(8, 8, 48, 40),
-                            qRgb(0, 0, 255)),
-                    1.0f, 0.0f, 100.0f);
+    house.configure(
+        10.0f, 20.0f,
+        picture("facade.bmp", 64, 64, qRgb(0, 0, 255), qRgb(255, 255, 255), QRect(8, 8, 48, 40), qRgb(0, 0, 255)), 1.0f,
+        0.0f, 100.0f);
     const Vector3d eye(0, 14.5, 12);
     frame(house, eye, 0);
     frame(house, eye, 0);
@@ -214,8 +214,7 @@ TEST_F(KindDraw, RockBuildsOneListPerDepth)
 {
     NyAsteroid rock;
     rock.setName("boulder");
-    rock.configure(6.0f, 4.0f, picture("rock.bmp", 16, 8, qRgb(255, 0, 255), qRgb(150, 150, 150)), 1.0f, 0.0f,
-                   100.0f);
+    rock.configure(6.0f, 4.0f, picture("rock.bmp", 16, 8, qRgb(255, 0, 255), qRgb(150, 150, 150)), 1.0f, 0.0f, 100.0f);
     ASSERT_EQ(rock.maxLevel, 5);
     struct Case {
         int g, depth, count;

@@ -23,7 +23,7 @@ namespace {
 class FlatBody : public LODObject {
 public:
     FlatBody() { faceResolution = 1 << 16; }
-    void readConfig(const QDomElement&) override {}
+    void readConfig(const QDomElement&) override { }
     SurfaceCell positionToCell(double, double, double) override { return {}; }
     Vector3d cellToPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) override { return {}; }
     Vector3d cellNormal(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return {0, 1, 0}; }
@@ -132,9 +132,9 @@ TEST_F(PatchWalk, InstancesOutsideTheFrustumAreSkipped)
     camera.frustumApex = Vector3d(0.0, 0.0, 0.0);
     camera.planeNormals.fill(Vector3d(0.0, 0.0, -1.0));
     patch->localOrigin = Vector3d(0.0, 0.0, 0.0);
-    patch->positions[10] = Vector3d(0.0, 0.0, -5.0);  // inside
-    patch->positions[11] = Vector3d(0.0, 0.0, 5.0);   // outside
-    patch->positions[12] = Vector3d(0.0, 0.0, 0.5);   // the sphere reaches in
+    patch->positions[10] = Vector3d(0.0, 0.0, -5.0); // inside
+    patch->positions[11] = Vector3d(0.0, 0.0, 5.0); // outside
+    patch->positions[12] = Vector3d(0.0, 0.0, 0.5); // the sphere reaches in
     for (int k : {10, 11, 12})
         patch->vertexObjects[k] = &kind;
     body.drawCount = 0;

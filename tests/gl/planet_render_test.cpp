@@ -65,7 +65,8 @@ TEST_F(PlanetRender, HaloOnTheLimbButNotInWireframe)
     scene.planet->hasAtmosphere = false;
     const int airless = litPixels();
 
-    EXPECT_GT(withHalo - wireframe, PlanetScene::width * 2) << "a band at least two pixels high lights up above the limb";
+    EXPECT_GT(withHalo - wireframe, PlanetScene::width * 2)
+        << "a band at least two pixels high lights up above the limb";
     EXPECT_EQ(wireframe, airless) << "wireframe draws neither halo nor sky tint";
 }
 
@@ -77,9 +78,10 @@ TEST_F(PlanetRender, CloudsBelowAndAboveTheObserver)
     white.fill(Qt::white);
     const QString picture = dir.filePath("clouds.bmp");
     ASSERT_TRUE(white.save(picture, "BMP"));
-    scene.load(kTestEarth, "GLTestCloudyEarth",
-               QString(R"(<CLOUDS TYPE="CLOUDS" NAME="GLTestCloudyEarth clouds" RADIUS="6384000" HEIGHT="0" TEXTURE="%1"/>)")
-                   .arg(picture));
+    scene.load(
+        kTestEarth, "GLTestCloudyEarth",
+        QString(R"(<CLOUDS TYPE="CLOUDS" NAME="GLTestCloudyEarth clouds" RADIUS="6384000" HEIGHT="0" TEXTURE="%1"/>)")
+            .arg(picture));
     ASSERT_TRUE(scene.planet->hasClouds);
     // Cloud: bright and grey (the detail textures mottle it); the sky behind
     // is clearly blue.

@@ -99,8 +99,7 @@ public:
     }
 
     // A direction (body axes) whose coarse ground satisfies `wanted`.
-    template <class Wanted>
-    Vector3d findGround(Wanted wanted) const
+    template <class Wanted> Vector3d findGround(Wanted wanted) const
     {
         int level = 0;
         while ((std::int64_t{1} << (level + 1)) <= planet->faceResolution)
@@ -162,8 +161,7 @@ public:
 
     // Pixels of the last frame for which `test`(red, green, blue) holds, in a
     // block of rows.
-    template <class Test>
-    int countPixels(const QImage& image, int firstRow, int lastRow, Test test) const
+    template <class Test> int countPixels(const QImage& image, int firstRow, int lastRow, Test test) const
     {
         int n = 0;
         for (int y = std::max(0, firstRow); y <= std::min(height - 1, lastRow); ++y)

@@ -18,7 +18,8 @@ struct Extent {
 };
 
 // The bounding box of the pixels that are not black.
-Extent litExtent(const QImage& image) {
+Extent litExtent(const QImage& image)
+{
     int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -33,9 +34,12 @@ Extent litExtent(const QImage& image) {
     return {maxX - minX + 1, maxY - minY + 1};
 }
 
-TEST(ProjectionRound, SphereAheadIsRoundAtEveryAspectAndFieldOfView) {
-    struct Window { const char* name; int w, h; } windows[] = {
-        {"4:3", 400, 300}, {"16:9", 480, 270}, {"21:9", 630, 270}, {"2.4:1", 600, 250}};
+TEST(ProjectionRound, SphereAheadIsRoundAtEveryAspectAndFieldOfView)
+{
+    struct Window {
+        const char* name;
+        int w, h;
+    } windows[] = {{"4:3", 400, 300}, {"16:9", 480, 270}, {"21:9", 630, 270}, {"2.4:1", 600, 250}};
     for (const Window& window : windows) {
         OffscreenGL gl(window.w, window.h);
         ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
@@ -70,8 +74,8 @@ TEST(ProjectionRound, SphereAheadIsRoundAtEveryAspectAndFieldOfView) {
             glFinish();
             const Extent e = litExtent(gl.grab());
             ASSERT_GT(e.height, 0) << window.name << " at " << fov;
-            EXPECT_NEAR(double(e.width) / e.height, 1.0, 0.02) << window.name << " at " << fov << " degrees: "
-                                                                << e.width << " x " << e.height;
+            EXPECT_NEAR(double(e.width) / e.height, 1.0, 0.02)
+                << window.name << " at " << fov << " degrees: " << e.width << " x " << e.height;
             EXPECT_NEAR(e.height, 0.6 * window.h, 3.0) << window.name << " at " << fov;
         }
     }

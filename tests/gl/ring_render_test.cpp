@@ -25,7 +25,8 @@ void writeRingPicture(const std::string& path, int width, const std::vector<std:
     for (const auto& rgba : rows)
         for (int x = 0; x < width; ++x)
             bytes.insert(bytes.end(), {rgba[2], rgba[1], rgba[0], rgba[3]});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 struct RingRender : ::testing::Test {

@@ -11,10 +11,11 @@ namespace {
 // A planet that counts as the nearest body with an atmosphere but draws
 // nothing, so the picture holds only the stars.
 struct UnseenPlanet : NyPlanet {
-    void draw(C3DCamera*) override {}
+    void draw(C3DCamera*) override { }
 };
 
-TEST(StarFadingPass, StarsFadeWithTheSkyInTheEnginesPass) {
+TEST(StarFadingPass, StarsFadeWithTheSkyInTheEnginesPass)
+{
     OffscreenGL gl(200, 200);
     ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
     gl.makeCurrent();
@@ -43,7 +44,11 @@ TEST(StarFadingPass, StarsFadeWithTheSkyInTheEnginesPass) {
 
     const double r = planet->radius;
     const double range = planet->atmosphereRange;
-    struct Case { const char* what; Vector3d at; int red; } cases[] = {
+    struct Case {
+        const char* what;
+        Vector3d at;
+        int red;
+    } cases[] = {
         {"night side: full stars", Vector3d(r + 1000.0, 0, 0), 255},
         // Over the terminator at 7/12 of the range: alpha 1 - 1.2 * 5/12 = 0.5.
         {"dusk, high up: half-faded stars", Vector3d(0, r + range * 7.0 / 12.0, 0), 128},

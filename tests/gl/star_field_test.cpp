@@ -21,7 +21,8 @@ struct StarfieldDraw : ::testing::Test {
     std::unique_ptr<Starfield> field = std::make_unique<Starfield>();
     C3DCamera camera;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
         gl.makeCurrent();
         glViewport(0, 0, gl.width(), gl.height());
@@ -35,14 +36,16 @@ struct StarfieldDraw : ::testing::Test {
         glEnable(GL_LIGHTING);
     }
 
-    QImage drawn(float alpha) {
+    QImage drawn(float alpha)
+    {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         field->drawWithAlpha(&camera, alpha);
         return gl.grab();
     }
 
-    static int litPixels(const QImage& image) {
+    static int litPixels(const QImage& image)
+    {
         int lit = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -52,12 +55,14 @@ struct StarfieldDraw : ::testing::Test {
     }
 };
 
-TEST_F(StarfieldDraw, AlphaZeroOrBelowDrawsNothing) {
+TEST_F(StarfieldDraw, AlphaZeroOrBelowDrawsNothing)
+{
     EXPECT_EQ(litPixels(drawn(0.0f)), 0);
     EXPECT_EQ(litPixels(drawn(-0.5f)), 0);
 }
 
-TEST_F(StarfieldDraw, WhitePointsAndStateRestored) {
+TEST_F(StarfieldDraw, WhitePointsAndStateRestored)
+{
     const QImage image = drawn(1.0f);
     // About a twentieth of the sky is in a 45 degree view: hundreds of stars.
     EXPECT_GT(litPixels(image), 100);
@@ -76,7 +81,8 @@ TEST_F(StarfieldDraw, WhitePointsAndStateRestored) {
         EXPECT_EQ(modelview[i], (i % 5 == 0) ? 1.0 : 0.0);
 }
 
-TEST_F(StarfieldDraw, HalfAlphaBlendsWithWhatIsBehind) {
+TEST_F(StarfieldDraw, HalfAlphaBlendsWithWhatIsBehind)
+{
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const QImage image = drawn(0.5f);
@@ -90,7 +96,8 @@ TEST_F(StarfieldDraw, HalfAlphaBlendsWithWhatIsBehind) {
     EXPECT_GT(half, 100);
 }
 
-TEST_F(StarfieldDraw, FollowsTheTurnNotThePosition) {
+TEST_F(StarfieldDraw, FollowsTheTurnNotThePosition)
+{
     const QImage atHome = drawn(1.0f);
     // Far away (in a parent frame, too): the stars stay where they were.
     C3DObject ship;
@@ -104,7 +111,8 @@ TEST_F(StarfieldDraw, FollowsTheTurnNotThePosition) {
     EXPECT_NE(drawn(1.0f), atHome);
 }
 
-TEST_F(StarfieldDraw, NotHiddenByNearerDepth) {
+TEST_F(StarfieldDraw, NotHiddenByNearerDepth)
+{
     const int expected = litPixels(drawn(1.0f));
     glClearColor(0, 0, 0, 1);
     glClearDepth(0.0); // everything already "in front"
@@ -114,7 +122,8 @@ TEST_F(StarfieldDraw, NotHiddenByNearerDepth) {
     EXPECT_EQ(litPixels(gl.grab()), expected);
 }
 
-TEST_F(StarfieldDraw, TakesTheFramesAlpha) {
+TEST_F(StarfieldDraw, TakesTheFramesAlpha)
+{
     camera.frame.starfieldAlpha = 0.0f;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     field->draw(&camera);

@@ -110,9 +110,11 @@ TEST_F(TerrainDescent, NoCracksInAnyFrameOfAFastLowFlight)
     };
     const Case cases[] = {
         {R"(<PLANET NAME="%1" TYPE="MARS" RADIUS="3389500" HEIGHT="12000" ORBIT="227939200000"
-             YEAR_DURATION="686.98" DAY_DURATION="24.623"/>)", "GLTestFlightMars"},
+             YEAR_DURATION="686.98" DAY_DURATION="24.623"/>)",
+         "GLTestFlightMars"},
         {R"(<PLANET NAME="%1" TYPE="MOON" RADIUS="1737400" HEIGHT="6000" ORBIT="149597870700"
-             YEAR_DURATION="365.256" DAY_DURATION="0"/>)", "GLTestFlightMoon"},
+             YEAR_DURATION="365.256" DAY_DURATION="0"/>)",
+         "GLTestFlightMoon"},
     };
     auto magenta = [](int r, int g, int b) { return r > 250 && g < 5 && b > 250; };
     scene.background[0] = 1.0f;

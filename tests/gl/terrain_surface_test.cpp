@@ -136,8 +136,8 @@ TEST_F(SurfaceSetup, PictureValuesBecomeHeights)
     };
     for (const Case& c : cases) {
         const QString path = grey("height.bmp", 16, 8, c.value);
-        auto planet = build(uniqueName("SurfaceValue"),
-                            QString(R"(HEIGHTFIELD="%1" HFISCOMPLETE="%2")").arg(path, c.complete));
+        auto planet =
+            build(uniqueName("SurfaceValue"), QString(R"(HEIGHTFIELD="%1" HFISCOMPLETE="%2")").arg(path, c.complete));
         ASSERT_EQ(planet->heightfieldWidth, 16) << c.label;
         for (int k = 0; k < 16 * 8; ++k)
             ASSERT_FLOAT_EQ(planet->heightfieldSamples[k], static_cast<float>(c.height)) << c.label << " " << k;
@@ -219,7 +219,8 @@ TEST_F(SurfaceSetup, DamagedCachePicturesAreComputedAgain)
     }
     MessageCapture cap;
     auto again = build(name, QString());
-    EXPECT_TRUE(cap.containsPart(cachePath(name, 0) + ": cached cube picture is 32 x 16, expected 256 x 256; computed again"));
+    EXPECT_TRUE(
+        cap.containsPart(cachePath(name, 0) + ": cached cube picture is 32 x 16, expected 256 x 256; computed again"));
     EXPECT_TRUE(cap.containsPart(cachePath(name, 1) + ": JPEG file cut short"));
     for (int f : {0, 1}) {
         const CImage& image = *again->cubeImages[f];

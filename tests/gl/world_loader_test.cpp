@@ -24,7 +24,8 @@ struct WorldLoader : ::testing::Test {
     std::unique_ptr<NyGameEngine> engine;
     int modelWarnings = 0;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(gl.valid());
         QDir data(dir.path());
         data.mkpath("Data/xml");
@@ -40,17 +41,20 @@ struct WorldLoader : ::testing::Test {
         engine = std::make_unique<NyGameEngine>();
         engine->reportInvalidModel = [this] { ++modelWarnings; };
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         gl.makeCurrent();
         engine.reset();
         QDir::setCurrent(previous);
     }
-    void write(const QString& name, const char* text) {
+    void write(const QString& name, const char* text)
+    {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    void config(const char* player, const char* planetList = "Data/xml/planets.xml", bool font = true) {
+    void config(const char* player, const char* planetList = "Data/xml/planets.xml", bool font = true)
+    {
         QByteArray text = "<PARAMS>";
         if (font)
             text += R"(<FONT FILENAME="Data/font.bmp" NUMX="16" NUMY="16" CWIDTH="32" CHEIGHT="32" CSPACE="15"/>)";
@@ -61,7 +65,8 @@ struct WorldLoader : ::testing::Test {
     }
 };
 
-TEST_F(WorldLoader, PlayerBesideItsParentAndCameraBehind) {
+TEST_F(WorldLoader, PlayerBesideItsParentAndCameraBehind)
+{
     config(R"(<PLAYER FILENAME="Data/xml/player.xml" PARENT="Rock"/>)");
     engine->loadWorld();
     ASSERT_TRUE(engine->worldLoaded);
@@ -79,14 +84,16 @@ TEST_F(WorldLoader, PlayerBesideItsParentAndCameraBehind) {
     EXPECT_EQ(modelWarnings, 0);
 }
 
-TEST_F(WorldLoader, NoPlayerFileGivesAPlainObject) {
+TEST_F(WorldLoader, NoPlayerFileGivesAPlainObject)
+{
     config(R"(<PLAYER FILENAME="none" PARENT="Rock"/>)");
     engine->loadWorld();
     EXPECT_EQ(engine->player->boundingRadius, 1.0);
     EXPECT_EQ(engine->camera->position, Vector3d(0, 0, 2.0));
 }
 
-TEST_F(WorldLoader, MissingPlayerFileFallsBackToTheDefaultModel) {
+TEST_F(WorldLoader, MissingPlayerFileFallsBackToTheDefaultModel)
+{
     config(R"(<PLAYER FILENAME="Data/xml/nothere.xml" PARENT="Rock"/>)");
     MessageCapture messages;
     engine->loadWorld();
@@ -96,7 +103,8 @@ TEST_F(WorldLoader, MissingPlayerFileFallsBackToTheDefaultModel) {
     EXPECT_EQ(engine->player->boundingRadius, 10.0);
 }
 
-TEST_F(WorldLoader, UnreadableModelIsReportedAndTheRunGoesOn) {
+TEST_F(WorldLoader, UnreadableModelIsReportedAndTheRunGoesOn)
+{
     write("Data/xml/player.xml", R"(<MODEL DIR="Data/" FILE="xml/planets.xml" SIZE="8"/>)");
     config(R"(<PLAYER FILENAME="Data/xml/player.xml" PARENT="Rock"/>)");
     engine->loadWorld();
@@ -105,14 +113,16 @@ TEST_F(WorldLoader, UnreadableModelIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(engine->player->boundingRadius, 4.0);
 }
 
-TEST_F(WorldLoader, UnknownParentLeavesThePlayerInFreeSpace) {
+TEST_F(WorldLoader, UnknownParentLeavesThePlayerInFreeSpace)
+{
     config(R"(<PLAYER FILENAME="none" PARENT="Vulcan"/>)");
     engine->loadWorld();
     EXPECT_EQ(engine->player->parent, nullptr);
     EXPECT_EQ(engine->player->position, Vector3d(0, 0, 1.0e9));
 }
 
-TEST_F(WorldLoader, MissingFontAndPlanetListNone) {
+TEST_F(WorldLoader, MissingFontAndPlanetListNone)
+{
     config(R"(<PLAYER FILENAME="none" PARENT="Rock"/>)", "none", false);
     MessageCapture messages;
     engine->loadWorld();

@@ -12,13 +12,14 @@
 // Two triangles sharing an edge, 10 m along x, in two groups: the first uses
 // material 0 (a skin named with Windows folders), the second has no material.
 // A second material (glass) is present but unused by any group.
-inline ModelData twoTriangleModel() {
+inline ModelData twoTriangleModel()
+{
     ModelData m;
     const float corners[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 4, 1}, {10, 4, -1}};
     for (int i = 0; i < 4; ++i) {
         ModelVertex v;
         v.location = {corners[i][0], corners[i][1], corners[i][2]};
-        v.boneId = -1;   // no joints: other readers refuse bones that are not there
+        v.boneId = -1; // no joints: other readers refuse bones that are not there
         m.vertices.push_back(v);
     }
     ModelTriangle a;
@@ -52,7 +53,8 @@ inline ModelData twoTriangleModel() {
     return m;
 }
 
-inline std::vector<std::uint8_t> fixtureBytes(const ModelData& m, int version = 4) {
+inline std::vector<std::uint8_t> fixtureBytes(const ModelData& m, int version = 4)
+{
     Ms3dWriteOptions options;
     options.version = version;
     return writeMs3d(m, options);
@@ -63,23 +65,27 @@ struct Ms3dLayout {
     std::size_t version = 10, vertexCount = 14, triangleCount, groupCount, materialCount, materialsEnd;
 };
 
-inline Ms3dLayout layoutOf(const ModelData& m) {
+inline Ms3dLayout layoutOf(const ModelData& m)
+{
     Ms3dLayout l;
     l.triangleCount = 16 + 15 * m.vertices.size();
     l.groupCount = l.triangleCount + 2 + 70 * m.triangles.size();
     std::size_t groups = 0;
-    for (const ModelMesh& g : m.meshes) groups += 1 + 32 + 2 + 2 * g.triangleIndices.size() + 1;
+    for (const ModelMesh& g : m.meshes)
+        groups += 1 + 32 + 2 + 2 * g.triangleIndices.size() + 1;
     l.materialCount = l.groupCount + 2 + groups;
     l.materialsEnd = l.materialCount + 2 + 361 * m.materials.size();
     return l;
 }
 
-inline void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+inline void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline void putU16(std::vector<std::uint8_t>& bytes, std::size_t at, unsigned value) {
+inline void putU16(std::vector<std::uint8_t>& bytes, std::size_t at, unsigned value)
+{
     bytes[at] = static_cast<std::uint8_t>(value & 0xff);
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }

@@ -11,14 +11,16 @@ namespace {
 
 // Records the paths asked for and hands out texture names 1, 2, ...
 std::vector<std::string> requested;
-GLuint recordingLoader(const std::string& path) {
+GLuint recordingLoader(const std::string& path)
+{
     requested.push_back(path);
     return static_cast<GLuint>(requested.size());
 }
 
 class ModelFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(temp.isValid());
         dir = temp.path().toStdString() + "/";
         previous = Model::textureLoader;
@@ -34,10 +36,11 @@ protected:
     Model::TextureLoader previous = nullptr;
 };
 
-TEST_F(ModelFiles, LoadsGeometryAndSkinsFromTheModelsFolder) {
+TEST_F(ModelFiles, LoadsGeometryAndSkinsFromTheModelsFolder)
+{
     ModelData source = twoTriangleModel();
     source.materials.push_back(source.materials[0]);
-    source.materials.back().textureFile = "";   // a material without skin
+    source.materials.back().textureFile = ""; // a material without skin
     put("plane.ms3d", fixtureBytes(source));
 
     MilkshapeModel model;
@@ -54,7 +57,8 @@ TEST_F(ModelFiles, LoadsGeometryAndSkinsFromTheModelsFolder) {
     EXPECT_EQ(model.materials[2].texture, 0u);
 }
 
-TEST_F(ModelFiles, FailedLoadLeavesAnEmptyModelThatCanStillBeSized) {
+TEST_F(ModelFiles, FailedLoadLeavesAnEmptyModelThatCanStillBeSized)
+{
     std::vector<std::uint8_t> truncated = fixtureBytes(twoTriangleModel());
     truncated.resize(layoutOf(twoTriangleModel()).groupCount + 5);
     put("v5.ms3d", fixtureBytes(twoTriangleModel(), 5));
@@ -84,7 +88,8 @@ TEST_F(ModelFiles, FailedLoadLeavesAnEmptyModelThatCanStillBeSized) {
     }
 }
 
-TEST_F(ModelFiles, BrokenModelFileIsNamedInAWarning) {
+TEST_F(ModelFiles, BrokenModelFileIsNamedInAWarning)
+{
     std::vector<std::uint8_t> truncated = fixtureBytes(twoTriangleModel());
     truncated.resize(100);
     put("cut.ms3d", truncated);
@@ -94,10 +99,12 @@ TEST_F(ModelFiles, BrokenModelFileIsNamedInAWarning) {
     EXPECT_TRUE(cap.contains("Invalid ms3d file " + dir + "cut.ms3d: file is truncated"));
 }
 
-TEST(ModelSize, ScalesTheLargestExtentToTheRequestedSize) {
+TEST(ModelSize, ScalesTheLargestExtentToTheRequestedSize)
+{
     // twoTriangleModel spans 10 m in x, 4 m in y and 2 m in z.
     struct Loaded : Model {
-        bool load(const std::string&, const std::string&) override {
+        bool load(const std::string&, const std::string&) override
+        {
             setData(twoTriangleModel());
             return true;
         }
@@ -114,7 +121,8 @@ TEST(ModelSize, ScalesTheLargestExtentToTheRequestedSize) {
     EXPECT_TRUE(cap.contains("Model has size 10.000 m")) << (cap.messages().empty() ? "" : cap.messages()[0]);
 }
 
-TEST(ModelSkins, LookupAfterTheLastBackslash) {
+TEST(ModelSkins, LookupAfterTheLastBackslash)
+{
     const struct {
         const char* name;
         const char* expected;
@@ -126,28 +134,32 @@ TEST(ModelSkins, LookupAfterTheLastBackslash) {
         {"skins\\old/hull.bmp", "Data/Models/old/hull.bmp"},
         {"skins\\", "Data/Models/"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Model::texturePath("Data/Models/", c.name), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Model::texturePath("Data/Models/", c.name), c.expected) << c.name;
 }
 
-TEST(ModelPasses, MaterialNameChoosesThePass) {
+TEST(ModelPasses, MaterialNameChoosesThePass)
+{
     const struct {
         const char* name;
         int pass;
     } cases[] = {
-        {"hull.bmp", 0},        {"jet_envmap.bmp", 1}, {"canopy_glass.bmp", 2},
+        {"hull.bmp", 0},         {"jet_envmap.bmp", 1},   {"canopy_glass.bmp", 2},
         {"envmap_glass.bmp", 1}, {"glass_envmap.bmp", 1}, {"GLASS.bmp", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(Model::passOfTexture(c.name), c.pass) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(Model::passOfTexture(c.name), c.pass) << c.name;
 }
 
-TEST(ModelPasses, MeshesWithoutATextureDrawWithTheOrdinaryOnes) {
+TEST(ModelPasses, MeshesWithoutATextureDrawWithTheOrdinaryOnes)
+{
     struct Fixed : Model {
         bool load(const std::string&, const std::string&) override { return false; }
     } model;
     ModelMaterial glass;
     glass.textureFile = "canopy_glass.bmp";
     glass.texture = 7;
-    ModelMaterial unloaded = glass;   // its skin could not be read
+    ModelMaterial unloaded = glass; // its skin could not be read
     unloaded.texture = 0;
     ModelMaterial metal;
     metal.textureFile = "envmap.bmp";

@@ -13,18 +13,22 @@
 
 namespace {
 
-const aiScene* readWithAssimp(Assimp::Importer& importer, const std::vector<std::uint8_t>& bytes) {
+const aiScene* readWithAssimp(Assimp::Importer& importer, const std::vector<std::uint8_t>& bytes)
+{
     return importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "ms3d");
 }
 
-std::size_t distinctPositions(const std::vector<std::array<float, 3>>& points) {
+std::size_t distinctPositions(const std::vector<std::array<float, 3>>& points)
+{
     std::set<std::tuple<float, float, float>> seen;
-    for (const auto& p : points) seen.insert({p[0], p[1], p[2]});
+    for (const auto& p : points)
+        seen.insert({p[0], p[1], p[2]});
     return seen.size();
 }
 
 // Same groups, same triangles, same corners (position, normal, texel).
-void expectSameAsAssimp(const std::vector<std::uint8_t>& bytes) {
+void expectSameAsAssimp(const std::vector<std::uint8_t>& bytes)
+{
     ModelData ours;
     ASSERT_EQ(readMs3d(bytes, ours), Ms3dStatus::Ok);
     Assimp::Importer importer;
@@ -61,11 +65,13 @@ void expectSameAsAssimp(const std::vector<std::uint8_t>& bytes) {
     EXPECT_EQ(faces, ours.triangles.size());
     // Vertex count: the ones the triangles use are the ones both readers see.
     std::vector<std::array<float, 3>> ourVertices;
-    for (const ModelVertex& v : ours.vertices) ourVertices.push_back(v.location);
+    for (const ModelVertex& v : ours.vertices)
+        ourVertices.push_back(v.location);
     EXPECT_EQ(distinctPositions(theirCorners), distinctPositions(ourVertices));
 }
 
-TEST(Ms3dPeer, BuildersAircraftReadsTheSame) {
+TEST(Ms3dPeer, BuildersAircraftReadsTheSame)
+{
     Ms3dWriteOptions options;
     options.groupNames = jetGroupNames();
     options.materialNames = jetMaterialNames();
@@ -79,7 +85,8 @@ TEST(Ms3dPeer, BuildersAircraftReadsTheSame) {
     ASSERT_EQ(scene->mNumMaterials, jet.materials.size());
 }
 
-TEST(Ms3dPeer, HandMadeModelsReadTheSame) {
+TEST(Ms3dPeer, HandMadeModelsReadTheSame)
+{
     ModelData oneGroupWithoutMaterial = twoTriangleModel();
     oneGroupWithoutMaterial.meshes[0].materialIndex = -1;
     const struct {
@@ -95,7 +102,8 @@ TEST(Ms3dPeer, HandMadeModelsReadTheSame) {
     }
 }
 
-TEST(Ms3dPeer, VersionThreeReadsAsVersionFourDoes) {
+TEST(Ms3dPeer, VersionThreeReadsAsVersionFourDoes)
+{
     // assimp only takes version 4; ours takes 3 the same way, so a version 3
     // file must give what its version 4 twin gives in assimp.
     const std::vector<std::uint8_t> three = fixtureBytes(twoTriangleModel(), 3);
@@ -109,15 +117,16 @@ TEST(Ms3dPeer, VersionThreeReadsAsVersionFourDoes) {
     expectSameAsAssimp(four);
 }
 
-TEST(Ms3dPeer, BothRefuseOtherVersionsAndCutFiles) {
+TEST(Ms3dPeer, BothRefuseOtherVersionsAndCutFiles)
+{
     const ModelData source = twoTriangleModel();
     const Ms3dLayout layout = layoutOf(source);
     const std::vector<std::uint8_t> whole = fixtureBytes(source);
     std::vector<std::vector<std::uint8_t>> refused = {fixtureBytes(source, 2), fixtureBytes(source, 5)};
     // Cut at the start of each section and in the middle of each.
     for (std::size_t at : {layout.version, layout.vertexCount, layout.vertexCount + 9, layout.triangleCount,
-                           layout.triangleCount + 40, layout.groupCount, layout.groupCount + 20,
-                           layout.materialCount, layout.materialCount + 200, layout.materialsEnd - 1})
+                           layout.triangleCount + 40, layout.groupCount, layout.groupCount + 20, layout.materialCount,
+                           layout.materialCount + 200, layout.materialsEnd - 1})
         refused.emplace_back(whole.begin(), whole.begin() + static_cast<long>(at));
     for (std::size_t i = 0; i < refused.size(); ++i) {
         SCOPED_TRACE(i);

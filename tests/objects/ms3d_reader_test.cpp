@@ -9,9 +9,13 @@
 
 namespace {
 
-Ms3dStatus read(const std::vector<std::uint8_t>& bytes, ModelData& out) { return readMs3d(bytes, out); }
+Ms3dStatus read(const std::vector<std::uint8_t>& bytes, ModelData& out)
+{
+    return readMs3d(bytes, out);
+}
 
-TEST(Ms3dReader, ReadsEveryFieldOfTheModelSections) {
+TEST(Ms3dReader, ReadsEveryFieldOfTheModelSections)
+{
     ModelData source = twoTriangleModel();
     source.vertices[2].boneId = 1;
     ModelData m;
@@ -26,7 +30,8 @@ TEST(Ms3dReader, ReadsEveryFieldOfTheModelSections) {
     EXPECT_EQ(m.triangles[1].vertexIndices, (std::array<int, 3>{1, 3, 2}));
     EXPECT_EQ(m.triangles[0].vertexNormals[1], (std::array<float, 3>{0, 0.6f, 0.8f}));
     EXPECT_EQ(m.triangles[1].s, (std::array<float, 3>{1.0f, 1.0f, 0.5f}));
-    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(m.triangles[1].t[c], source.triangles[1].t[c]);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_FLOAT_EQ(m.triangles[1].t[c], source.triangles[1].t[c]);
 
     ASSERT_EQ(m.meshes.size(), 2u);
     EXPECT_EQ(m.meshes[0].materialIndex, 0);
@@ -45,7 +50,8 @@ TEST(Ms3dReader, ReadsEveryFieldOfTheModelSections) {
     EXPECT_EQ(skin.texture, 0u);
 }
 
-TEST(Ms3dReader, TexelRowIsCountedFromTheTopInTheFile) {
+TEST(Ms3dReader, TexelRowIsCountedFromTheTopInTheFile)
+{
     // The file's t of the first corner of triangle 0 sits after flags (2),
     // indices (6), normals (36) and s (12).
     const ModelData source = twoTriangleModel();
@@ -53,19 +59,20 @@ TEST(Ms3dReader, TexelRowIsCountedFromTheTopInTheFile) {
     const std::size_t at = layoutOf(source).triangleCount + 2 + 2 + 6 + 36 + 12;
     std::uint32_t raw;
     std::memcpy(&raw, &bytes[at], 4);
-    EXPECT_EQ(std::bit_cast<float>(raw), 0.75f);   // the model's t is 0.25
+    EXPECT_EQ(std::bit_cast<float>(raw), 0.75f); // the model's t is 0.25
 
     ModelData m;
     ASSERT_EQ(read(bytes, m), Ms3dStatus::Ok);
     EXPECT_EQ(m.triangles[0].t[0], 0.25f);
 }
 
-TEST(Ms3dReader, OnlyVersionsThreeAndFour) {
+TEST(Ms3dReader, OnlyVersionsThreeAndFour)
+{
     const struct {
         int version;
         Ms3dStatus expected;
     } cases[] = {
-        {2, Ms3dStatus::BadVersion}, {3, Ms3dStatus::Ok}, {4, Ms3dStatus::Ok},
+        {2, Ms3dStatus::BadVersion}, {3, Ms3dStatus::Ok},          {4, Ms3dStatus::Ok},
         {5, Ms3dStatus::BadVersion}, {-1, Ms3dStatus::BadVersion}, {0x104, Ms3dStatus::BadVersion},
     };
     ModelData four;
@@ -84,19 +91,22 @@ TEST(Ms3dReader, OnlyVersionsThreeAndFour) {
     }
 }
 
-TEST(Ms3dReader, RefusesOtherIdentifiers) {
+TEST(Ms3dReader, RefusesOtherIdentifiers)
+{
     const std::vector<std::string> heads = {"", "MS3D", "MS3D00000", "ms3d000000", "MS3D000001", "GIF89a0000"};
     for (const std::string& head : heads) {
         SCOPED_TRACE(head);
         std::vector<std::uint8_t> bytes = fixtureBytes(twoTriangleModel());
-        if (head.size() < 10) bytes.resize(head.size());
+        if (head.size() < 10)
+            bytes.resize(head.size());
         std::memcpy(bytes.data(), head.data(), head.size());
         ModelData m;
         EXPECT_EQ(read(bytes, m), Ms3dStatus::BadIdentifier);
     }
 }
 
-TEST(Ms3dReader, FileCutAnywhereBeforeTheEndOfTheMaterialsIsRefused) {
+TEST(Ms3dReader, FileCutAnywhereBeforeTheEndOfTheMaterialsIsRefused)
+{
     const ModelData source = twoTriangleModel();
     const std::vector<std::uint8_t> whole = fixtureBytes(source);
     const Ms3dLayout layout = layoutOf(source);
@@ -118,7 +128,8 @@ TEST(Ms3dReader, FileCutAnywhereBeforeTheEndOfTheMaterialsIsRefused) {
     }
 }
 
-TEST(Ms3dReader, CountsThatPromiseMoreThanTheFileHolds) {
+TEST(Ms3dReader, CountsThatPromiseMoreThanTheFileHolds)
+{
     const ModelData source = twoTriangleModel();
     const Ms3dLayout layout = layoutOf(source);
     // Offsets of the counts in the file, and the value each is raised to.
@@ -128,16 +139,20 @@ TEST(Ms3dReader, CountsThatPromiseMoreThanTheFileHolds) {
         std::size_t at;
         unsigned value;
     } cases[] = {
-        {"vertices", layout.vertexCount, 5},      {"vertices", layout.vertexCount, 65535},
-        {"triangles", layout.triangleCount, 3},   {"triangles", layout.triangleCount, 65535},
-        {"groups", layout.groupCount, 3},         {"groups", layout.groupCount, 65535},
+        {"vertices", layout.vertexCount, 5},
+        {"vertices", layout.vertexCount, 65535},
+        {"triangles", layout.triangleCount, 3},
+        {"triangles", layout.triangleCount, 65535},
+        {"groups", layout.groupCount, 3},
+        {"groups", layout.groupCount, 65535},
         {"group triangles", firstGroupTriangles, 400},
-        {"materials", layout.materialCount, 3},   {"materials", layout.materialCount, 65535},
+        {"materials", layout.materialCount, 3},
+        {"materials", layout.materialCount, 65535},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.value));
         std::vector<std::uint8_t> bytes = fixtureBytes(source);
-        bytes.resize(layout.materialsEnd);   // nothing after the materials to borrow from
+        bytes.resize(layout.materialsEnd); // nothing after the materials to borrow from
         putU16(bytes, c.at, c.value);
         ModelData m;
         const Ms3dStatus status = read(bytes, m);
@@ -146,7 +161,8 @@ TEST(Ms3dReader, CountsThatPromiseMoreThanTheFileHolds) {
     }
 }
 
-TEST(Ms3dReader, IndicesOutsideTheirTablesAreRefused) {
+TEST(Ms3dReader, IndicesOutsideTheirTablesAreRefused)
+{
     const struct {
         const char* what;
         void (*spoil)(ModelData&);
@@ -166,7 +182,8 @@ TEST(Ms3dReader, IndicesOutsideTheirTablesAreRefused) {
     }
 }
 
-TEST(Ms3dReader, AnyNegativeMaterialMeansNone) {
+TEST(Ms3dReader, AnyNegativeMaterialMeansNone)
+{
     ModelData source = twoTriangleModel();
     source.meshes[1].materialIndex = -7;
     ModelData m;
@@ -174,7 +191,8 @@ TEST(Ms3dReader, AnyNegativeMaterialMeansNone) {
     EXPECT_EQ(m.meshes[1].materialIndex, -1);
 }
 
-TEST(Ms3dReader, TextureNameFillingItsWholeFieldStaysInsideIt) {
+TEST(Ms3dReader, TextureNameFillingItsWholeFieldStaysInsideIt)
+{
     // 128 characters and no terminator: the name ends with the field, and the
     // alpha map name after it is not taken for a continuation.
     ModelData source = twoTriangleModel();
@@ -188,7 +206,8 @@ TEST(Ms3dReader, TextureNameFillingItsWholeFieldStaysInsideIt) {
     EXPECT_EQ(m.materials[0].textureFile, std::string(128, 'a'));
 }
 
-TEST(Ms3dReader, EmptyModelIsValid) {
+TEST(Ms3dReader, EmptyModelIsValid)
+{
     ModelData m;
     ASSERT_EQ(read(fixtureBytes(ModelData{}), m), Ms3dStatus::Ok);
     EXPECT_TRUE(m.meshes.empty());

@@ -31,7 +31,8 @@ Keyed loadKeyed(const Picture& picture, const std::string& name)
     QTemporaryDir dir;
     const std::string path = dir.path().toStdString() + "/" + name;
     const Bytes bytes = encodeBmp(picture);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     CImage image;
     image.clear();
     Keyed k;

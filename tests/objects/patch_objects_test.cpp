@@ -34,7 +34,7 @@ public:
         boundingRadius = radius + reliefHeight;
     }
 
-    void readConfig(const QDomElement&) override {}
+    void readConfig(const QDomElement&) override { }
     SurfaceCell positionToCell(double, double, double) override { return {}; }
     Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height) override
     {
@@ -46,8 +46,8 @@ public:
     }
     double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double) override
     {
-        const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u
-            ^ static_cast<std::uint32_t>(k) * 83492791u;
+        const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^
+            static_cast<std::uint32_t>(k) * 83492791u;
         return 20.0 + static_cast<double>(h % 1000) / 100.0; // 20 … 30 m
     }
     RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) override { return {0.2f, 0.7f, 0.1f, 1.0f}; }
@@ -78,8 +78,7 @@ struct PatchObjects : ::testing::Test {
     MeadowBody body;
     std::unique_ptr<NyQuadtree> root = body.makeRoot();
 
-    template <class Kind>
-    Kind* addKind(float width, float density, float minH = 0.0f, float maxH = 100.0f)
+    template <class Kind> Kind* addKind(float width, float density, float minH = 0.0f, float maxH = 100.0f)
     {
         auto* kind = new Kind; // the body owns its kinds
         kind->configure(width, width, "", density, minH, maxH);

@@ -193,13 +193,13 @@ TEST(Placement, PlantsFollowTheGroundColour)
         float suitability;
     };
     const Case cases[] = {
-        {0.5f, 0.5f, 0.5f, 0.0f},   // grey rock
-        {1.0f, 1.0f, 1.0f, 0.0f},   // snow
-        {0.0f, 0.0f, 0.0f, 0.0f},   // black
-        {0.2f, 0.8f, 0.1f, 1.0f},   // green dominates
-        {0.8f, 0.5f, 0.4f, 0.25f},  // brownish: green above half the red and above blue
-        {0.8f, 0.3f, 0.4f, 0.0f},   // green below half the red
-        {0.3f, 0.5f, 0.9f, 0.0f},   // blue water colour
+        {0.5f, 0.5f, 0.5f, 0.0f}, // grey rock
+        {1.0f, 1.0f, 1.0f, 0.0f}, // snow
+        {0.0f, 0.0f, 0.0f, 0.0f}, // black
+        {0.2f, 0.8f, 0.1f, 1.0f}, // green dominates
+        {0.8f, 0.5f, 0.4f, 0.25f}, // brownish: green above half the red and above blue
+        {0.8f, 0.3f, 0.4f, 0.0f}, // green below half the red
+        {0.3f, 0.5f, 0.9f, 0.0f}, // blue water colour
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(placement::plantSuitability(c.r, c.g, c.b), c.suitability) << c.r << "," << c.g << "," << c.b;
@@ -210,8 +210,7 @@ TEST(Placement, PlantsFollowTheGroundColour)
         patch.kinds = {plant.get()};
         const auto out = patch.place();
         const int p = static_cast<int>(c.suitability * 255);
-        EXPECT_EQ(verticesHolding(out, plant.get()), replay(177, allVertices(), p))
-            << c.r << "," << c.g << "," << c.b;
+        EXPECT_EQ(verticesHolding(out, plant.get()), replay(177, allVertices(), p)) << c.r << "," << c.g << "," << c.b;
     }
 }
 
@@ -235,12 +234,12 @@ TEST(Placement, SettlementGridFromLongitudeAndLatitude)
         bool on;
     };
     const Case cases[] = {
-        {{0.0, 1.0, 0.0}, 10, true},           // north pole: indices 500 and 1000
-        {{0.0, -1.0, 0.0}, 10, true},          // south pole: 500 and 0
-        {{2.0 / kFace, 1.0, 0.0}, 10, false},  // 749 and 999
-        {{1.0, 0.0, 0.0}, 10, false},          // 749 and 500
-        {{0.3, 0.5, 0.8}, 1, true},            // spacing 1: everywhere
-        {{0.0, 1.0, 0.0}, 0, false},           // no settlements on this planet
+        {{0.0, 1.0, 0.0}, 10, true}, // north pole: indices 500 and 1000
+        {{0.0, -1.0, 0.0}, 10, true}, // south pole: 500 and 0
+        {{2.0 / kFace, 1.0, 0.0}, 10, false}, // 749 and 999
+        {{1.0, 0.0, 0.0}, 10, false}, // 749 and 500
+        {{0.3, 0.5, 0.8}, 1, true}, // spacing 1: everywhere
+        {{0.0, 1.0, 0.0}, 0, false}, // no settlements on this planet
         {{0.0, 1.0, 0.0}, -10, false},
     };
     for (const Case& c : cases)
@@ -258,10 +257,8 @@ TEST(Placement, HousesOnlyOnFlatGroundOnTheSettlementGrid)
         bool placed;
     };
     const Case cases[] = {
-        {"flat, on the grid", {0, kFace / 2, 0}, 10, 0.0, true},
-        {"slope 0.14", {0, kFace / 2, 0}, 10, 14.0, true},
-        {"slope 0.15", {0, kFace / 2, 0}, 10, 15.0, false},
-        {"off the grid", {2, kFace / 2, 0}, 10, 0.0, false},
+        {"flat, on the grid", {0, kFace / 2, 0}, 10, 0.0, true}, {"slope 0.14", {0, kFace / 2, 0}, 10, 14.0, true},
+        {"slope 0.15", {0, kFace / 2, 0}, 10, 15.0, false},      {"off the grid", {2, kFace / 2, 0}, 10, 0.0, false},
         {"spacing 0", {0, kFace / 2, 0}, 0, 0.0, false},
     };
     for (const Case& c : cases) {
@@ -373,13 +370,9 @@ TEST(Placement, BlockedSpaceShrinksByTheDecayPerLevel)
         bool atCubeCorner = false;
     };
     const Case cases[] = {
-        {5, 10, 10 + 8 - 4},
-        {5, 0, 0 + 8 - 4}, // a wide kind keeps the in-between vertices of a fine patch free
-        {6, 10, 10 + 8 - 8},
-        {7, 10, 10 + 8 - 16},
-        {7, 10, 10 + 8 - 9, true}, // trunc(128 / (8 √3)) = 9
-        {7, 8, 0},
-        {8, 10, 0},
+        {5, 10, 10 + 8 - 4}, {5, 0, 0 + 8 - 4}, // a wide kind keeps the in-between vertices of a fine patch free
+        {6, 10, 10 + 8 - 8}, {7, 10, 10 + 8 - 16}, {7, 10, 10 + 8 - 9, true}, // trunc(128 / (8 √3)) = 9
+        {7, 8, 0},           {8, 10, 0},
     };
     for (const Case& c : cases) {
         auto rock = makeKind<NyAsteroid>(10.0f, 1.0f, 0.0f, 0.0f, 100.0f); // density 0: nothing new
@@ -461,8 +454,8 @@ TEST(Placement, SeedComesFromTheHighestPointAndTheStretch)
         unsigned seed;
     };
     const Case cases[] = {
-        {{0, 0, kFace / 2}, 50.0, 177},                       // stretch 1
-        {{kFace / 2, kFace / 2, kFace / 2}, 50.0, 306},       // corner of the cube: 177 × √3
+        {{0, 0, kFace / 2}, 50.0, 177}, // stretch 1
+        {{kFace / 2, kFace / 2, kFace / 2}, 50.0, 306}, // corner of the cube: 177 × √3
         {{0, 0, kFace / 2}, -200.0, static_cast<unsigned>(-73)}, // below the seed's offset
     };
     for (const Case& c : cases) {
@@ -528,11 +521,11 @@ TEST(Placement, AsteroidsOnlyWhereTheRingIsOpaque)
     };
     // x = frac(i / 64 + 0.5) × 4 − 0.5.
     const Case cases[] = {
-        {-24, 255.0},   // x = 0: texel 0
-        {-8, 255.0},    // x = 1: texel 1
-        {0, 127.5},     // x = 1.5: halfway between texels 1 and 2
-        {8, 0.0},       // x = 2: texel 2
-        {24, 0.0},      // x = 3: texel 3
+        {-24, 255.0}, // x = 0: texel 0
+        {-8, 255.0}, // x = 1: texel 1
+        {0, 127.5}, // x = 1.5: halfway between texels 1 and 2
+        {8, 0.0}, // x = 2: texel 2
+        {24, 0.0}, // x = 3: texel 3
         {28, 255.0 * 0.15625}, // x = 3.25: wraps towards texel 0, smoothstep(0.25)
     };
     for (const Case& c : cases)

@@ -41,13 +41,12 @@ struct LevelCase {
 TEST(SurfaceKindConfigure, SizeClassesFollowTheLargerExtent)
 {
     const LevelCase cases[] = {
-        {20.0f, 10.0f, 5, 7},  // M = 20: five binary digits
-        {0.5f, 0.3f, 0, 2},    // below a metre: M = 0
+        {20.0f, 10.0f, 5, 7}, // M = 20: five binary digits
+        {0.5f, 0.3f, 0, 2}, // below a metre: M = 0
         {3000.0f, 1.0f, 12, 10}, // coarsest class capped at 10
-        {1.0f, 1.0f, 1, 3},
-        {10.0f, 20.0f, 5, 7},  // height counts as much as width
-        {16.0f, 0.0f, 5, 7},   // exactly a power of two
-        {15.9f, 0.0f, 4, 6},   // truncated, not rounded
+        {1.0f, 1.0f, 1, 3},      {10.0f, 20.0f, 5, 7}, // height counts as much as width
+        {16.0f, 0.0f, 5, 7}, // exactly a power of two
+        {15.9f, 0.0f, 4, 6}, // truncated, not rounded
     };
     for (const LevelCase& c : cases) {
         MessageCapture cap;
@@ -114,8 +113,8 @@ TEST(SurfaceKindReadConfig, ReadsEveryAttribute)
 {
     MessageCapture cap;
     NyHouse house;
-    const bool ok = house.readConfig(parseElement(
-        "<HOUSE NAME=\"block\" WIDTH=\"12.5\" HEIGHT=\"30\" TEXTURE=\"\" DENSITY=\"0.75\" MIN_H=\"-2\" MAX_H=\"1e3\"/>"));
+    const bool ok = house.readConfig(parseElement("<HOUSE NAME=\"block\" WIDTH=\"12.5\" HEIGHT=\"30\" TEXTURE=\"\" "
+                                                  "DENSITY=\"0.75\" MIN_H=\"-2\" MAX_H=\"1e3\"/>"));
     ASSERT_TRUE(ok);
     EXPECT_EQ(house.name, "block");
     EXPECT_FLOAT_EQ(house.width, 12.5f);
@@ -133,11 +132,13 @@ TEST(SurfaceKindReadConfig, NumbersAreReadLikeStrtod)
         const char* text;
         float value;
     };
-    const Case cases[] = {{"7", 7.0f}, {" 2.5", 2.5f}, {"+3", 3.0f}, {"4m", 4.0f}, {"tall", 0.0f}, {"", 0.0f}, {"-1.5e1", -15.0f}};
+    const Case cases[] = {{"7", 7.0f},    {" 2.5", 2.5f}, {"+3", 3.0f},      {"4m", 4.0f},
+                          {"tall", 0.0f}, {"", 0.0f},     {"-1.5e1", -15.0f}};
     for (const Case& c : cases) {
         MessageCapture cap;
         NyPlant plant;
-        const QString xml = QString("<PLANT WIDTH=\"%1\" HEIGHT=\"1\" DENSITY=\"1\" MIN_H=\"0\" MAX_H=\"1\"/>").arg(c.text);
+        const QString xml =
+            QString("<PLANT WIDTH=\"%1\" HEIGHT=\"1\" DENSITY=\"1\" MIN_H=\"0\" MAX_H=\"1\"/>").arg(c.text);
         ASSERT_TRUE(plant.readConfig(parseElement(xml))) << c.text;
         EXPECT_FLOAT_EQ(plant.width, c.value) << '"' << c.text << '"';
     }
@@ -165,7 +166,8 @@ TEST(SurfaceKindReadConfig, WithoutNameTheKindKeepsItsOwn)
     MessageCapture cap;
     NyPlant plant;
     plant.setName("kept");
-    ASSERT_TRUE(plant.readConfig(parseElement("<PLANT WIDTH=\"1\" HEIGHT=\"1\" DENSITY=\"1\" MIN_H=\"0\" MAX_H=\"1\"/>")));
+    ASSERT_TRUE(
+        plant.readConfig(parseElement("<PLANT WIDTH=\"1\" HEIGHT=\"1\" DENSITY=\"1\" MIN_H=\"0\" MAX_H=\"1\"/>")));
     EXPECT_EQ(plant.name, "kept");
 }
 
@@ -187,11 +189,10 @@ TEST(House, CountsFollowDistanceAndHeight)
         int count;
     };
     const Case cases[] = {
-        {10.0f, 20.0f, 0, 32},   // near: 24 + trunc(8)
+        {10.0f, 20.0f, 0, 32}, // near: 24 + trunc(8)
         {10.0f, 20.0f, 255, 32}, // L = 7 = minLevel + 2: floors still drawn
         {10.0f, 20.0f, 256, 24}, // far: no floors
-        {10.0f, 20.0f, 100000, 24},
-        {10.0f, 4.0f, 0, 25},    // 24 + trunc(1.6), though no floor quad exists
+        {10.0f, 20.0f, 100000, 24}, {10.0f, 4.0f, 0, 25}, // 24 + trunc(1.6), though no floor quad exists
         {10.0f, 10.0f, 0, 28},
     };
     for (const Case& c : cases) {
@@ -213,8 +214,8 @@ TEST(House, AlphaTestAndFloorsByDistanceOctave)
     const Case cases[] = {
         // Opacity 1 / max(1, log2(g + 1) − 4): full up to g = 31, then one
         // step down per octave.
-        {0, true, true, 1.0f},    {1, true, true, 1.0f},         {31, true, true, 1.0f},
-        {63, true, true, 0.5f},   {64, false, true, 0.495f},     {127, false, true, 1.0f / 3.0f},
+        {0, true, true, 1.0f},     {1, true, true, 1.0f},     {31, true, true, 1.0f},
+        {63, true, true, 0.5f},    {64, false, true, 0.495f}, {127, false, true, 1.0f / 3.0f},
         {255, false, true, 0.25f}, {256, false, false, 0.0f},
     };
     for (const Case& c : cases) {
@@ -372,8 +373,7 @@ TEST(Rock, DetailDepthFromGridDistance)
     };
     const Case cases[] = {
         {0, 0, 3},  {2, 0, 3},  {10, 0, 3}, // g = 0 is always the finest
-        {2, 32, 0}, {2, 16, 1}, {2, 8, 2},  {2, 4, 3}, {2, 1 << 20, 0},
-        {7, 256, 2}, {7, 255, 3}, {7, 1024, 0},
+        {2, 32, 0}, {2, 16, 1}, {2, 8, 2},  {2, 4, 3}, {2, 1 << 20, 0}, {7, 256, 2}, {7, 255, 3}, {7, 1024, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NyAsteroid::detailDepth(c.maxLevel, c.g), c.depth) << "maxLevel " << c.maxLevel << " g " << c.g;
@@ -449,11 +449,10 @@ TEST(Rock, TextureWrapsAroundTheVerticalAxis)
         float u, t;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f, 1.0f}, 0.5f, 0.5f},   // facing +z: the middle of the picture
-        {{0.0f, 0.0f, -1.0f}, 1.0f, 0.5f},  // the seam takes the right edge
-        {{1.0f, 0.0f, 0.0f}, 0.75f, 0.5f},
-        {{-1.0f, 0.0f, 0.0f}, 0.25f, 0.5f},
-        {{0.0f, 1.0f, 0.0f}, 0.5f, 1.0f},   // north pole: top row
+        {{0.0f, 0.0f, 1.0f}, 0.5f, 0.5f}, // facing +z: the middle of the picture
+        {{0.0f, 0.0f, -1.0f}, 1.0f, 0.5f}, // the seam takes the right edge
+        {{1.0f, 0.0f, 0.0f}, 0.75f, 0.5f}, {{-1.0f, 0.0f, 0.0f}, 0.25f, 0.5f},
+        {{0.0f, 1.0f, 0.0f}, 0.5f, 1.0f}, // north pole: top row
         {{0.0f, -1.0f, 0.0f}, 0.5f, 0.0f},
     };
     for (const Case& c : cases) {

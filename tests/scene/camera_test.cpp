@@ -11,9 +11,8 @@ void aimCamera(C3DCamera& camera)
 {
     camera.frustumTest = true;
     camera.frustumApex = {100, -50, 20};
-    camera.planeNormals = {Vector3d(0, 0, -1), Vector3d(1, 0, -1).normalized(),
-                           Vector3d(-1, 0, -1).normalized(), Vector3d(0, -1, -1).normalized(),
-                           Vector3d(0, 1, -1).normalized()};
+    camera.planeNormals = {Vector3d(0, 0, -1), Vector3d(1, 0, -1).normalized(), Vector3d(-1, 0, -1).normalized(),
+                           Vector3d(0, -1, -1).normalized(), Vector3d(0, 1, -1).normalized()};
 }
 
 } // namespace

@@ -199,7 +199,7 @@ TEST(Placement, FarObjectCompression)
         double distance;
         double radius;
         double expectedDistance; // length of the translation
-        double expectedScale;    // factor on the rotation elements
+        double expectedScale; // factor on the rotation elements
     };
     const double T1 = FAR; // radius 1: T = FAR
     const double mid = 1.0e7;

@@ -36,10 +36,8 @@ void expectNear(const CDoubleQuaternion& actual, const CDoubleQuaternion& expect
 // factorised product must agree with.
 CDoubleQuaternion hamilton(const CDoubleQuaternion& p, const CDoubleQuaternion& q)
 {
-    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,
-            p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
-            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w,
-            p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
+    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
+            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
 }
 
 // q v q* computed with the reference product: rotation by q without using any of
@@ -94,10 +92,8 @@ TEST(Vector3d, NormalizingGivesUnitLengthAndLeavesZeroAlone)
         Vector3d expected;
     };
     const Case cases[] = {
-        {{3.0, 4.0, 0.0}, {0.6, 0.8, 0.0}},
-        {{0.0, 0.0, -2.5}, {0.0, 0.0, -1.0}},
-        {{1e-100, 0.0, 0.0}, {1.0, 0.0, 0.0}},
-        {{1.5e11, -1.5e11, 0.0}, {std::sqrt(0.5), -std::sqrt(0.5), 0.0}},
+        {{3.0, 4.0, 0.0}, {0.6, 0.8, 0.0}},    {{0.0, 0.0, -2.5}, {0.0, 0.0, -1.0}},
+        {{1e-100, 0.0, 0.0}, {1.0, 0.0, 0.0}}, {{1.5e11, -1.5e11, 0.0}, {std::sqrt(0.5), -std::sqrt(0.5), 0.0}},
         {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
     };
     for (const Case& c : cases) {
@@ -253,8 +249,14 @@ TEST(Matrix4d, AffineProductIgnoresAndResetsTheBottomRow)
     Matrix4d a = rnd.affine();
     Matrix4d b = rnd.affine();
     const Matrix4d clean = a * b;
-    a[3] = 5.0; a[7] = -2.0; a[11] = 0.5; a[15] = 3.0;
-    b[3] = 1.0; b[7] = 7.0; b[11] = -4.0; b[15] = 9.0;
+    a[3] = 5.0;
+    a[7] = -2.0;
+    a[11] = 0.5;
+    a[15] = 3.0;
+    b[3] = 1.0;
+    b[7] = 7.0;
+    b[11] = -4.0;
+    b[15] = 9.0;
     const Matrix4d dirty = a * b;
     EXPECT_EQ(dirty, clean);
     EXPECT_EQ(dirty[3], 0.0);

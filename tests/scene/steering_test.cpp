@@ -25,8 +25,8 @@ void expectNear(const Vector3d& actual, const Vector3d& expected, double tol = 1
 void expectSameRotation(const CDoubleQuaternion& a, const CDoubleQuaternion& b, double tol = 1e-12)
 {
     const double d = std::abs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    EXPECT_NEAR(d, 1.0, tol) << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x
-                             << ", " << b.y << ", " << b.z << ", " << b.w << ")";
+    EXPECT_NEAR(d, 1.0, tol) << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x << ", "
+                             << b.y << ", " << b.z << ", " << b.w << ")";
 }
 
 CDoubleQuaternion turn(Vector3d axis, double angle)
@@ -54,9 +54,9 @@ TEST(Move, ModesFromTheIdentity)
         const char* what;
         int mode;
         double amount;
-        Vector3d position;     // expected
-        Vector3d viewing;      // expected backward()
-        Vector3d up;           // expected axisY()
+        Vector3d position; // expected
+        Vector3d viewing; // expected backward()
+        Vector3d up; // expected axisY()
     };
     const Vector3d start(10, 0, 0);
     const Case cases[] = {
@@ -137,8 +137,8 @@ TEST(HandleInput, DigitsChooseTheAccelerationStep)
         double acceleration;
     };
     const Case cases[] = {
-        {Qt::Key_1, 0.1},       {Qt::Key_2, 1.0},       {Qt::Key_3, 10.0},         {Qt::Key_4, 100.0},
-        {Qt::Key_5, 1000.0},    {Qt::Key_6, 10000.0},   {Qt::Key_7, 100000.0},     {Qt::Key_8, 1000000.0},
+        {Qt::Key_1, 0.1},        {Qt::Key_2, 1.0},         {Qt::Key_3, 10.0},     {Qt::Key_4, 100.0},
+        {Qt::Key_5, 1000.0},     {Qt::Key_6, 10000.0},     {Qt::Key_7, 100000.0}, {Qt::Key_8, 1000000.0},
         {Qt::Key_9, 10000000.0}, {Qt::Key_0, 300000000.0},
     };
     for (const Case& c : cases) {
@@ -160,12 +160,14 @@ TEST(HandleInput, SpeedSequences)
         std::vector<double> speeds; // after each key
     };
     const Case cases[] = {
-        {"Down halves a forward speed", 8, 10, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down},
+        {"Down halves a forward speed",
+         8,
+         10,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down},
          {4, 2, 1, 0.5}},
         {"Down from standstill backs up", 0, 10, {Qt::Key_Down, Qt::Key_Down}, {-10, -20}},
         {"Up adds the step", -20, 10, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}, {-10, 0, 10}},
-        {"digit then Up", 0, 0, {Qt::Key_3, Qt::Key_Up, Qt::Key_Up, Qt::Key_0, Qt::Key_Up},
-         {0, 10, 20, 20, 300000020}},
+        {"digit then Up", 0, 0, {Qt::Key_3, Qt::Key_Up, Qt::Key_Up, Qt::Key_0, Qt::Key_Up}, {0, 10, 20, 20, 300000020}},
         {"Space stops", 1234.5, 10, {Qt::Key_Space, Qt::Key_Down}, {0, -10}},
         {"other keys do nothing", 5, 10, {Qt::Key_A, Qt::Key_Left, Qt::Key_Escape}, {5, 5, 5}},
     };
@@ -201,8 +203,8 @@ TEST(HandleInput, OnlyKeyPressesAndMouseMovesSteer)
     press(o, Qt::Key_Up, QEvent::KeyRelease);
     press(o, Qt::Key_Space, QEvent::ShortcutOverride);
     o.handleInput(nullptr);
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     o.handleInput(&click);
     EXPECT_EQ(o.speed, 3.0);
     EXPECT_EQ(o.orientation, CDoubleQuaternion());

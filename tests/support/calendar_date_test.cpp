@@ -10,8 +10,7 @@
 // Readable failure output for dates.
 void PrintTo(const CalendarDate& d, std::ostream* os)
 {
-    *os << d.year << "-" << d.month << "-" << d.day << " " << d.hour << ":" << d.minute << ":"
-        << d.second;
+    *os << d.year << "-" << d.month << "-" << d.day << " " << d.hour << ":" << d.minute << ":" << d.second;
 }
 
 namespace {
@@ -25,8 +24,7 @@ double secondsOfDay(const CalendarDate& d)
 // Julian date near 2.4 million carries only about 40 µs.
 ::testing::AssertionResult sameMoment(const CalendarDate& a, const CalendarDate& b)
 {
-    if (a.year == b.year && a.month == b.month && a.day == b.day &&
-        std::fabs(secondsOfDay(a) - secondsOfDay(b)) < 1e-3)
+    if (a.year == b.year && a.month == b.month && a.day == b.day && std::fabs(secondsOfDay(a) - secondsOfDay(b)) < 1e-3)
         return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     failure << ::testing::PrintToString(a) << " differs from " << ::testing::PrintToString(b);
@@ -44,7 +42,7 @@ void PrintTo(const KnownDate& c, std::ostream* os)
     *os << " = JD " << c.jd;
 }
 
-class KnownDateTest : public ::testing::TestWithParam<KnownDate> {};
+class KnownDateTest : public ::testing::TestWithParam<KnownDate> { };
 
 TEST_P(KnownDateTest, ConvertsBothWays)
 {
@@ -55,21 +53,14 @@ TEST_P(KnownDateTest, ConvertsBothWays)
 
 INSTANTIATE_TEST_SUITE_P(
     Calendar, KnownDateTest,
-    ::testing::Values(
-        KnownDate{{2000, 1, 1, 12, 0, 0}, 2451545.0},
-        // The Gregorian reform: 4 October 1582 (Julian) was followed by 15 October.
-        KnownDate{{1582, 10, 15, 0, 0, 0}, 2299160.5},
-        KnownDate{{1582, 10, 4, 0, 0, 0}, 2299159.5},
-        KnownDate{{1858, 11, 17, 0, 0, 0}, 2400000.5},
-        KnownDate{{1957, 10, 4, 19, 26, 24}, 2436116.31},
-        KnownDate{{1987, 6, 19, 12, 0, 0}, 2446966.0},
-        KnownDate{{1988, 1, 27, 0, 0, 0}, 2447187.5},
-        KnownDate{{1600, 12, 31, 0, 0, 0}, 2305812.5},
-        KnownDate{{837, 4, 10, 7, 12, 0}, 2026871.8},
-        KnownDate{{333, 1, 27, 12, 0, 0}, 1842713.0},
-        KnownDate{{-584, 5, 28, 15, 7, 12}, 1507900.13},
-        KnownDate{{-1000, 7, 12, 12, 0, 0}, 1356001.0},
-        KnownDate{{-4712, 1, 1, 12, 0, 0}, 0.0}));
+    ::testing::Values(KnownDate{{2000, 1, 1, 12, 0, 0}, 2451545.0},
+                      // The Gregorian reform: 4 October 1582 (Julian) was followed by 15 October.
+                      KnownDate{{1582, 10, 15, 0, 0, 0}, 2299160.5}, KnownDate{{1582, 10, 4, 0, 0, 0}, 2299159.5},
+                      KnownDate{{1858, 11, 17, 0, 0, 0}, 2400000.5}, KnownDate{{1957, 10, 4, 19, 26, 24}, 2436116.31},
+                      KnownDate{{1987, 6, 19, 12, 0, 0}, 2446966.0}, KnownDate{{1988, 1, 27, 0, 0, 0}, 2447187.5},
+                      KnownDate{{1600, 12, 31, 0, 0, 0}, 2305812.5}, KnownDate{{837, 4, 10, 7, 12, 0}, 2026871.8},
+                      KnownDate{{333, 1, 27, 12, 0, 0}, 1842713.0}, KnownDate{{-584, 5, 28, 15, 7, 12}, 1507900.13},
+                      KnownDate{{-1000, 7, 12, 12, 0, 0}, 1356001.0}, KnownDate{{-4712, 1, 1, 12, 0, 0}, 0.0}));
 
 TEST(CalendarDateTest, ExactValuesComeBackFieldForField)
 {
@@ -88,7 +79,7 @@ TEST(CalendarDateTest, DaysSkippedByTheReformCountAsJulianCalendarDates)
     EXPECT_EQ(fromJulian(2299165.5), (CalendarDate{1582, 10, 20, 0, 0, 0}));
 }
 
-class RoundTripTest : public ::testing::TestWithParam<CalendarDate> {};
+class RoundTripTest : public ::testing::TestWithParam<CalendarDate> { };
 
 TEST_P(RoundTripTest, FromJulianUndoesToJulian)
 {
@@ -96,19 +87,18 @@ TEST_P(RoundTripTest, FromJulianUndoesToJulian)
     EXPECT_TRUE(sameMoment(fromJulian(toJulian(d)), d));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Centuries, RoundTripTest,
-    ::testing::Values(CalendarDate{-4712, 1, 1, 12, 0, 0}, CalendarDate{-4000, 3, 1, 6, 0, 0},
-                      CalendarDate{-1, 12, 31, 23, 59, 30}, CalendarDate{0, 2, 29, 18, 0, 0},
-                      CalendarDate{1, 1, 1, 0, 0, 0}, CalendarDate{1000, 2, 29, 6, 30, 0},
-                      CalendarDate{1500, 2, 29, 12, 0, 0},
-                      CalendarDate{1582, 10, 4, 23, 59, 30}, CalendarDate{1582, 10, 15, 0, 0, 30},
-                      CalendarDate{1600, 2, 29, 12, 0, 0}, CalendarDate{1700, 2, 28, 12, 0, 0},
-                      CalendarDate{1700, 3, 1, 0, 0, 0}, CalendarDate{1900, 2, 28, 21, 45, 0},
-                      CalendarDate{1900, 3, 1, 3, 0, 0}, CalendarDate{1999, 12, 31, 23, 59, 59},
-                      CalendarDate{2000, 2, 29, 12, 0, 0}, CalendarDate{2024, 7, 31, 9, 41, 17.25},
-                      CalendarDate{2100, 12, 31, 18, 0, 0}, CalendarDate{3000, 6, 15, 10, 5, 2.5},
-                      CalendarDate{9999, 12, 31, 12, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Centuries, RoundTripTest,
+                         ::testing::Values(CalendarDate{-4712, 1, 1, 12, 0, 0}, CalendarDate{-4000, 3, 1, 6, 0, 0},
+                                           CalendarDate{-1, 12, 31, 23, 59, 30}, CalendarDate{0, 2, 29, 18, 0, 0},
+                                           CalendarDate{1, 1, 1, 0, 0, 0}, CalendarDate{1000, 2, 29, 6, 30, 0},
+                                           CalendarDate{1500, 2, 29, 12, 0, 0}, CalendarDate{1582, 10, 4, 23, 59, 30},
+                                           CalendarDate{1582, 10, 15, 0, 0, 30}, CalendarDate{1600, 2, 29, 12, 0, 0},
+                                           CalendarDate{1700, 2, 28, 12, 0, 0}, CalendarDate{1700, 3, 1, 0, 0, 0},
+                                           CalendarDate{1900, 2, 28, 21, 45, 0}, CalendarDate{1900, 3, 1, 3, 0, 0},
+                                           CalendarDate{1999, 12, 31, 23, 59, 59}, CalendarDate{2000, 2, 29, 12, 0, 0},
+                                           CalendarDate{2024, 7, 31, 9, 41, 17.25},
+                                           CalendarDate{2100, 12, 31, 18, 0, 0}, CalendarDate{3000, 6, 15, 10, 5, 2.5},
+                                           CalendarDate{9999, 12, 31, 12, 0, 0}));
 
 struct FormatCase {
     CalendarDate date;
@@ -120,30 +110,28 @@ void PrintTo(const FormatCase& c, std::ostream* os)
     *os << c.text;
 }
 
-class FormatDateTest : public ::testing::TestWithParam<FormatCase> {};
+class FormatDateTest : public ::testing::TestWithParam<FormatCase> { };
 
 TEST_P(FormatDateTest, WritesWeekdayDateAndWholeSeconds)
 {
     EXPECT_EQ(formatDate(GetParam().date), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FormatDateTest,
-    ::testing::Values(
-        FormatCase{{2000, 1, 1, 12, 0, 0}, "Saturday 2000/01/01 12:00:00"},
-        FormatCase{{2000, 1, 1, 0, 0, 0}, "Saturday 2000/01/01 00:00:00"},
-        FormatCase{{2000, 1, 1, 23, 59, 59.99}, "Saturday 2000/01/01 23:59:59"},
-        FormatCase{{1582, 10, 4, 0, 0, 0}, "Thursday 1582/10/04 00:00:00"},
-        FormatCase{{1582, 10, 15, 0, 0, 0}, "Friday 1582/10/15 00:00:00"},
-        FormatCase{{1954, 6, 30, 0, 0, 0}, "Wednesday 1954/06/30 00:00:00"},
-        FormatCase{{1969, 7, 20, 20, 17, 40.9}, "Sunday 1969/07/20 20:17:40"},
-        FormatCase{{2024, 2, 26, 7, 5, 3}, "Monday 2024/02/26 07:05:03"},
-        FormatCase{{2024, 2, 27, 7, 5, 3}, "Tuesday 2024/02/27 07:05:03"},
-        // Julian day 0 is a Monday; the day before it must be a Sunday even
-        // though its Julian date is negative.
-        FormatCase{{-4712, 1, 1, 12, 0, 0}, "Monday -4712/01/01 12:00:00"},
-        FormatCase{{-4713, 12, 31, 12, 0, 0}, "Sunday -4713/12/31 12:00:00"},
-        FormatCase{{-4713, 12, 31, 0, 0, 0}, "Sunday -4713/12/31 00:00:00"}));
+INSTANTIATE_TEST_SUITE_P(Texts, FormatDateTest,
+                         ::testing::Values(FormatCase{{2000, 1, 1, 12, 0, 0}, "Saturday 2000/01/01 12:00:00"},
+                                           FormatCase{{2000, 1, 1, 0, 0, 0}, "Saturday 2000/01/01 00:00:00"},
+                                           FormatCase{{2000, 1, 1, 23, 59, 59.99}, "Saturday 2000/01/01 23:59:59"},
+                                           FormatCase{{1582, 10, 4, 0, 0, 0}, "Thursday 1582/10/04 00:00:00"},
+                                           FormatCase{{1582, 10, 15, 0, 0, 0}, "Friday 1582/10/15 00:00:00"},
+                                           FormatCase{{1954, 6, 30, 0, 0, 0}, "Wednesday 1954/06/30 00:00:00"},
+                                           FormatCase{{1969, 7, 20, 20, 17, 40.9}, "Sunday 1969/07/20 20:17:40"},
+                                           FormatCase{{2024, 2, 26, 7, 5, 3}, "Monday 2024/02/26 07:05:03"},
+                                           FormatCase{{2024, 2, 27, 7, 5, 3}, "Tuesday 2024/02/27 07:05:03"},
+                                           // Julian day 0 is a Monday; the day before it must be a Sunday even
+                                           // though its Julian date is negative.
+                                           FormatCase{{-4712, 1, 1, 12, 0, 0}, "Monday -4712/01/01 12:00:00"},
+                                           FormatCase{{-4713, 12, 31, 12, 0, 0}, "Sunday -4713/12/31 12:00:00"},
+                                           FormatCase{{-4713, 12, 31, 0, 0, 0}, "Sunday -4713/12/31 00:00:00"}));
 
 struct ReadCase {
     const char* attributes;
@@ -155,7 +143,7 @@ void PrintTo(const ReadCase& c, std::ostream* os)
     *os << "<DATE " << c.attributes << "/>";
 }
 
-class ReadDateTest : public ::testing::TestWithParam<ReadCase> {};
+class ReadDateTest : public ::testing::TestWithParam<ReadCase> { };
 
 const CalendarDate now{2024, 5, 17, 8, 30, 15};
 
@@ -169,8 +157,7 @@ TEST_P(ReadDateTest, TakesJulianDateOrOverridesFieldsOfNow)
 INSTANTIATE_TEST_SUITE_P(
     Attributes, ReadDateTest,
     ::testing::Values(
-        ReadCase{"", now},
-        ReadCase{"YEAR=\"2010\"", {2010, 5, 17, 8, 30, 15}},
+        ReadCase{"", now}, ReadCase{"YEAR=\"2010\"", {2010, 5, 17, 8, 30, 15}},
         ReadCase{"YEAR=\"1969\" MONTH=\"7\" DAY=\"20\" HOUR=\"20\" MINUTE=\"17\" SECOND=\"40.5\"",
                  {1969, 7, 20, 20, 17, 40.5}},
         ReadCase{"HOUR=\"0\" SECOND=\"12.75\"", {2024, 5, 17, 0, 30, 12.75}},
@@ -179,13 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"YEAR=\"1999\" JULIANDATE=\"2451545\" MINUTE=\"5\"", {2000, 1, 1, 12, 0, 0}},
         // Values that are not numbers read as 0 (with a message); "nan" and
         // "inf" are not numbers either.
-        ReadCase{"JULIANDATE=\"x\"", {-4712, 1, 1, 12, 0, 0}},
-        ReadCase{"JULIANDATE=\"nan\"", {-4712, 1, 1, 12, 0, 0}},
-        ReadCase{"MONTH=\"May\"", {2024, 0, 17, 8, 30, 15}},
-        ReadCase{"SECOND=\"inf\"", {2024, 5, 17, 8, 30, 0}},
+        ReadCase{"JULIANDATE=\"x\"", {-4712, 1, 1, 12, 0, 0}}, ReadCase{"JULIANDATE=\"nan\"", {-4712, 1, 1, 12, 0, 0}},
+        ReadCase{"MONTH=\"May\"", {2024, 0, 17, 8, 30, 15}}, ReadCase{"SECOND=\"inf\"", {2024, 5, 17, 8, 30, 0}},
         // Out of the range the day count can hold: the current value stays.
-        ReadCase{"JULIANDATE=\"1e300\"", now},
-        ReadCase{"YEAR=\"-2147483648\" DAY=\"3\"", {2024, 5, 3, 8, 30, 15}},
+        ReadCase{"JULIANDATE=\"1e300\"", now}, ReadCase{"YEAR=\"-2147483648\" DAY=\"3\"", {2024, 5, 3, 8, 30, 15}},
         ReadCase{"YEAR=\"99999999999\"", {0, 5, 17, 8, 30, 15}}));
 
 TEST(ReadDateNowTest, NullElementGivesTheCurrentUtcTime)

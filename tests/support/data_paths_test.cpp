@@ -19,7 +19,8 @@ namespace {
 // The test runs inside <tmp>/work and puts everything back afterwards.
 class DataPathsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path();
         ASSERT_TRUE(QDir(root).mkpath("work"));
@@ -31,7 +32,8 @@ protected:
         setInstalledDataFolder(root + "/share/velmora");
         ASSERT_TRUE(QDir::setCurrent(root + "/work"));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         QDir::setCurrent(savedCwd);
         if (hadXdg)
             qputenv("XDG_DATA_HOME", savedXdg);
@@ -41,14 +43,16 @@ protected:
         setInstalledDataFolder({});
     }
 
-    QString folder(const QString& which) const {
+    QString folder(const QString& which) const
+    {
         if (which == "work")
             return root + "/work/Data";
         if (which == "user")
             return root + "/xdg/velmora";
         return root + "/share/velmora";
     }
-    void put(const QString& which, const QString& rest, const QByteArray& content = "x") const {
+    void put(const QString& which, const QString& rest, const QByteArray& content = "x") const
+    {
         const QString path = folder(which) + "/" + rest;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         QFile f(path);
@@ -64,42 +68,43 @@ protected:
 
 struct LookupCase {
     const char* name;
-    std::vector<const char*> holders;  // folders that hold the file
-    const char* expected;              // "work", "user", "installed" or "unchanged"
+    std::vector<const char*> holders; // folders that hold the file
+    const char* expected; // "work", "user", "installed" or "unchanged"
 };
 
-class DataLookupOrder : public DataPathsTest, public ::testing::WithParamInterface<LookupCase> {};
+class DataLookupOrder : public DataPathsTest, public ::testing::WithParamInterface<LookupCase> { };
 
-TEST_P(DataLookupOrder, FirstFolderThatHoldsTheFileWins) {
+TEST_P(DataLookupOrder, FirstFolderThatHoldsTheFileWins)
+{
     const LookupCase& c = GetParam();
     for (const char* holder : c.holders)
         put(holder, "xml/config.xml");
     const QString name = "Data/xml/config.xml";
     const QString found = findDataFile(name);
-    const QString expected = QString(c.expected) == "work"       ? name
-                             : QString(c.expected) == "unchanged" ? name
-                                                                  : folder(c.expected) + "/xml/config.xml";
+    const QString expected = QString(c.expected) == "work" ? name
+        : QString(c.expected) == "unchanged"               ? name
+                                                           : folder(c.expected) + "/xml/config.xml";
     EXPECT_EQ(found.toStdString(), expected.toStdString());
     EXPECT_EQ(findDataFile(name.toStdString()), expected.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, DataLookupOrder,
-    ::testing::Values(LookupCase{"all three", {"work", "user", "installed"}, "work"},
-                      LookupCase{"working directory only", {"work"}, "work"},
-                      LookupCase{"user and installed", {"user", "installed"}, "user"},
-                      LookupCase{"working directory and installed", {"work", "installed"}, "work"},
-                      LookupCase{"installed only", {"installed"}, "installed"},
-                      LookupCase{"nowhere", {}, "unchanged"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (ch == ' ')
-                ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Folders, DataLookupOrder,
+                         ::testing::Values(LookupCase{"all three", {"work", "user", "installed"}, "work"},
+                                           LookupCase{"working directory only", {"work"}, "work"},
+                                           LookupCase{"user and installed", {"user", "installed"}, "user"},
+                                           LookupCase{"working directory and installed", {"work", "installed"}, "work"},
+                                           LookupCase{"installed only", {"installed"}, "installed"},
+                                           LookupCase{"nowhere", {}, "unchanged"}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return n;
+                         });
 
-TEST_F(DataPathsTest, LooksUpEachFileOnItsOwn) {
+TEST_F(DataPathsTest, LooksUpEachFileOnItsOwn)
+{
     // A user who edited only the world file still gets the installed pictures.
     put("user", "xml/config.xml");
     put("installed", "xml/config.xml");
@@ -108,7 +113,8 @@ TEST_F(DataPathsTest, LooksUpEachFileOnItsOwn) {
     EXPECT_EQ(findDataFile(QString("Data/Textures/earth.jpg")), folder("installed") + "/Textures/earth.jpg");
 }
 
-TEST_F(DataPathsTest, NamesOutsideTheDataTreeAndFoldersStayAsGiven) {
+TEST_F(DataPathsTest, NamesOutsideTheDataTreeAndFoldersStayAsGiven)
+{
     put("installed", "xml/config.xml");
     put("installed", "Textures/sub/x.jpg");
     for (const char* name : {"xml/config.xml", "/etc/passwd", "./Data/xml/config.xml", "data/xml/config.xml", ""})
@@ -117,7 +123,8 @@ TEST_F(DataPathsTest, NamesOutsideTheDataTreeAndFoldersStayAsGiven) {
     EXPECT_EQ(findDataFile(QString("Data/Textures/sub")), QString("Data/Textures/sub"));
 }
 
-TEST_F(DataPathsTest, WithoutXdgDataHomeTheUserFolderIsUnderHome) {
+TEST_F(DataPathsTest, WithoutXdgDataHomeTheUserFolderIsUnderHome)
+{
     qunsetenv("XDG_DATA_HOME");
     qputenv("HOME", (root + "/home").toLocal8Bit());
     const QString user = root + "/home/.local/share/velmora";
@@ -129,7 +136,8 @@ TEST_F(DataPathsTest, WithoutXdgDataHomeTheUserFolderIsUnderHome) {
     EXPECT_EQ(findDataFile(QString("Data/xml/player.xml")), user + "/xml/player.xml");
 }
 
-TEST_F(DataPathsTest, CachesGoToTheWorkingTreeOrElseTheUserFolderNeverTheInstallation) {
+TEST_F(DataPathsTest, CachesGoToTheWorkingTreeOrElseTheUserFolderNeverTheInstallation)
+{
     put("installed", "cubemaps/Earthcube00.jpg");
     const QString name = "Data/cubemaps/Earthcube00.jpg";
     // No Data/ in the working directory: the user's folder, even though the
@@ -143,14 +151,16 @@ TEST_F(DataPathsTest, CachesGoToTheWorkingTreeOrElseTheUserFolderNeverTheInstall
     EXPECT_EQ(writableDataFile(QString("frame001.jpg")), QString("frame001.jpg"));
 }
 
-TEST_F(DataPathsTest, TheXmlReaderFindsAWorldInTheUserFolder) {
+TEST_F(DataPathsTest, TheXmlReaderFindsAWorldInTheUserFolder)
+{
     put("user", "xml/config.xml", "<PARAMS><FONT FILENAME=\"Data/font.bmp\"/></PARAMS>");
     XmlFile xml;
     ASSERT_TRUE(xml.openXml("Data/xml/config.xml"));
     EXPECT_EQ(xml.findNode("PARAMS:FONT").toElement().attribute("FILENAME"), QString("Data/font.bmp"));
 }
 
-TEST_F(DataPathsTest, ThePictureReaderFindsAnInstalledPicture) {
+TEST_F(DataPathsTest, ThePictureReaderFindsAnInstalledPicture)
+{
     ASSERT_TRUE(QDir().mkpath(folder("installed") + "/Textures"));
     QImage picture(4, 2, QImage::Format_RGB32);
     picture.fill(Qt::red);

@@ -13,16 +13,16 @@ namespace {
 
 struct CellCase {
     int glyph, columns, glyphWidth, glyphHeight, imageWidth, imageHeight;
-    float left, right, bottom, top;  // expected texture cell
+    float left, right, bottom, top; // expected texture cell
 };
 
 void PrintTo(const CellCase& c, std::ostream* os)
 {
-    *os << "glyph " << c.glyph << " of " << c.columns << " columns, " << c.glyphWidth << "x"
-        << c.glyphHeight << " cells in " << c.imageWidth << "x" << c.imageHeight;
+    *os << "glyph " << c.glyph << " of " << c.columns << " columns, " << c.glyphWidth << "x" << c.glyphHeight
+        << " cells in " << c.imageWidth << "x" << c.imageHeight;
 }
 
-class GlyphCellTest : public ::testing::TestWithParam<CellCase> {};
+class GlyphCellTest : public ::testing::TestWithParam<CellCase> { };
 
 TEST_P(GlyphCellTest, QuadMapsTheGlyphsCellOntoItsPixels)
 {
@@ -46,22 +46,21 @@ TEST_P(GlyphCellTest, QuadMapsTheGlyphsCellOntoItsPixels)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, GlyphCellTest,
-    ::testing::Values(
-        // NUMX 16, NUMY 8 of 16 × 16 cells: glyph 20 is column 4 of row 1.
-        CellCase{20, 16, 16, 16, 256, 128, 0.25f, 0.3125f, 0.75f, 0.875f},
-        // Glyph 0 is the top-left cell; the picture's top row is t = 1.
-        CellCase{0, 16, 16, 16, 256, 256, 0.0f, 0.0625f, 0.9375f, 1.0f},
-        CellCase{255, 16, 16, 16, 256, 256, 0.9375f, 1.0f, 0.0f, 0.0625f},
-        CellCase{15, 16, 16, 16, 256, 256, 0.9375f, 1.0f, 0.9375f, 1.0f},
-        CellCase{16, 16, 16, 16, 256, 256, 0.0f, 0.0625f, 0.875f, 0.9375f},
-        // Cells that are not square, in a picture that is not square either.
-        CellCase{13, 10, 8, 12, 80, 48, 0.3f, 0.4f, 0.5f, 0.75f},
-        // A picture larger than its grid: the cells keep their pixel size.
-        CellCase{1, 2, 16, 16, 64, 64, 0.25f, 0.5f, 0.75f, 1.0f},
-        // An unreadable picture has no size: no cell, but no infinities either.
-        CellCase{20, 16, 16, 16, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f}));
+INSTANTIATE_TEST_SUITE_P(Cells, GlyphCellTest,
+                         ::testing::Values(
+                             // NUMX 16, NUMY 8 of 16 × 16 cells: glyph 20 is column 4 of row 1.
+                             CellCase{20, 16, 16, 16, 256, 128, 0.25f, 0.3125f, 0.75f, 0.875f},
+                             // Glyph 0 is the top-left cell; the picture's top row is t = 1.
+                             CellCase{0, 16, 16, 16, 256, 256, 0.0f, 0.0625f, 0.9375f, 1.0f},
+                             CellCase{255, 16, 16, 16, 256, 256, 0.9375f, 1.0f, 0.0f, 0.0625f},
+                             CellCase{15, 16, 16, 16, 256, 256, 0.9375f, 1.0f, 0.9375f, 1.0f},
+                             CellCase{16, 16, 16, 16, 256, 256, 0.0f, 0.0625f, 0.875f, 0.9375f},
+                             // Cells that are not square, in a picture that is not square either.
+                             CellCase{13, 10, 8, 12, 80, 48, 0.3f, 0.4f, 0.5f, 0.75f},
+                             // A picture larger than its grid: the cells keep their pixel size.
+                             CellCase{1, 2, 16, 16, 64, 64, 0.25f, 0.5f, 0.75f, 1.0f},
+                             // An unreadable picture has no size: no cell, but no infinities either.
+                             CellCase{20, 16, 16, 16, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f}));
 
 TEST(GlyphCountTest, EmptyOrNegativeGridsHaveNoGlyphs)
 {
@@ -87,7 +86,7 @@ void PrintTo(const TextCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class GlyphIndicesTest : public ::testing::TestWithParam<TextCase> {};
+class GlyphIndicesTest : public ::testing::TestWithParam<TextCase> { };
 
 TEST_P(GlyphIndicesTest, SelectsOnlyGlyphsOfTheFont)
 {
@@ -95,23 +94,21 @@ TEST_P(GlyphIndicesTest, SelectsOnlyGlyphsOfTheFont)
     EXPECT_EQ(GLFont::glyphIndices(c.text, c.firstChar, c.count), c.glyphs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, GlyphIndicesTest,
-    ::testing::Values(
-        TextCase{"SpaceIsGlyphZero", " ", 32, 256, {0}},
-        TextCase{"Letters", "A!z", 32, 256, {33, 1, 90}},
-        TextCase{"Empty", "", 32, 256, {}},
-        TextCase{"Code127IsTheLastPrintable", "\x7f", 32, 256, {95}},
-        TextCase{"ControlCodesHaveNoGlyph", "a\tb\n", 32, 256, {65, 66}},
-        // Bytes from 128 up are negative as signed characters: no glyph, even
-        // though a 16 × 16 grid has cells for them.
-        TextCase{"BytesAbove127HaveNoGlyph", "\xc3\xa9x\xff", 32, 256, {88}},
-        // A small grid: codes past its last cell are left out, not run into
-        // the display lists that follow the font's own.
-        TextCase{"PastTheLastGlyph", " ~_", 32, 64, {0, 63}},
-        // A font that was never initialised has no glyphs at all.
-        TextCase{"Uninitialised", "Hello", 0, 0, {}}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, GlyphIndicesTest,
+                         ::testing::Values(TextCase{"SpaceIsGlyphZero", " ", 32, 256, {0}},
+                                           TextCase{"Letters", "A!z", 32, 256, {33, 1, 90}},
+                                           TextCase{"Empty", "", 32, 256, {}},
+                                           TextCase{"Code127IsTheLastPrintable", "\x7f", 32, 256, {95}},
+                                           TextCase{"ControlCodesHaveNoGlyph", "a\tb\n", 32, 256, {65, 66}},
+                                           // Bytes from 128 up are negative as signed characters: no glyph, even
+                                           // though a 16 × 16 grid has cells for them.
+                                           TextCase{"BytesAbove127HaveNoGlyph", "\xc3\xa9x\xff", 32, 256, {88}},
+                                           // A small grid: codes past its last cell are left out, not run into
+                                           // the display lists that follow the font's own.
+                                           TextCase{"PastTheLastGlyph", " ~_", 32, 64, {0, 63}},
+                                           // A font that was never initialised has no glyphs at all.
+                                           TextCase{"Uninitialised", "Hello", 0, 0, {}}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(PlacementTest, TextKeepsItsRelativePlaceWhateverTheViewport)
 {

@@ -11,16 +11,17 @@
 
 namespace {
 
-TEST(FormatDistance, UnitFollowsTheMagnitude) {
+TEST(FormatDistance, UnitFollowsTheMagnitude)
+{
     struct Case {
         double metres;
         const char* text;
     } cases[] = {
         {0.0, " 0.000 nm"},
         {5e-9, " 5.000 nm"},
-        {1e-6, " 0.001 mm"},         // the millimetre step starts at exactly 1e-6 m
+        {1e-6, " 0.001 mm"}, // the millimetre step starts at exactly 1e-6 m
         {-0.005, "-5.000 mm"},
-        {0.01, " 0.010 m"},          // no centimetre step
+        {0.01, " 0.010 m"}, // no centimetre step
         {0.05, " 0.050 m"},
         {999.9, "999.900 m"},
         {1000.0, " 1.000 km"},
@@ -37,14 +38,16 @@ TEST(FormatDistance, UnitFollowsTheMagnitude) {
         EXPECT_EQ(formatDistance(c.metres), c.text) << c.metres;
 }
 
-TEST(FormatDistance, HugeValuesStayWithinTheTextLimit) {
+TEST(FormatDistance, HugeValuesStayWithinTheTextLimit)
+{
     // 1e300 m is 1e284 ly: far more digits than the 79 characters a text may hold.
     const std::string text = formatDistance(1e300);
     EXPECT_LE(text.size(), 79u);
     EXPECT_EQ(text.substr(0, 4), "1056");
 }
 
-TEST(Extensions, NameMustMatchExactly) {
+TEST(Extensions, NameMustMatchExactly)
+{
     const std::vector<std::string> list = {"GL_ARB_multitexture_extra", "GL_EXT_texture", "GL_ARB_multi"};
     EXPECT_FALSE(hasExtension(list, "GL_ARB_multitexture"));
     EXPECT_TRUE(hasExtension(list, "GL_EXT_texture"));
@@ -52,7 +55,8 @@ TEST(Extensions, NameMustMatchExactly) {
     EXPECT_FALSE(hasExtension(list, ""));
 }
 
-TEST(Extensions, StringSplitsAtBlanks) {
+TEST(Extensions, StringSplitsAtBlanks)
+{
     struct Case {
         const char* text;
         std::vector<std::string> names;
@@ -66,7 +70,8 @@ TEST(Extensions, StringSplitsAtBlanks) {
         EXPECT_EQ(splitExtensionString(c.text), c.names) << (c.text ? c.text : "null");
 }
 
-TEST(Extensions, EntryPointsAreUsableBeforeLoading) {
+TEST(Extensions, EntryPointsAreUsableBeforeLoading)
+{
     // Drawing code calls these unconditionally; they must never be null.
     EXPECT_NE(glx::activeTexture, nullptr);
     EXPECT_NE(glx::clientActiveTexture, nullptr);
@@ -76,7 +81,8 @@ TEST(Extensions, EntryPointsAreUsableBeforeLoading) {
     EXPECT_NE(glx::activeTexture, nullptr);
 }
 
-TEST(TextureFile, UnreadableFileGivesNoTexture) {
+TEST(TextureFile, UnreadableFileGivesNoTexture)
+{
     // Needs no OpenGL: nothing is uploaded when the picture cannot be read.
     MessageCapture cap;
     EXPECT_EQ(loadTextureFile("/nonexistent/skin.bmp"), 0u);

@@ -14,7 +14,10 @@ using Bytes = std::vector<unsigned char>;
 
 class ScratchDir {
 public:
-    ScratchDir() : dir(QDir::tempPath() + "/velmora-images-XXXXXX") {}
+    ScratchDir()
+        : dir(QDir::tempPath() + "/velmora-images-XXXXXX")
+    {
+    }
     bool valid() const { return dir.isValid(); }
     std::string file(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
 
@@ -22,25 +25,30 @@ private:
     QTemporaryDir dir;
 };
 
-inline void writeBytes(const std::string& path, const Bytes& bytes) {
+inline void writeBytes(const std::string& path, const Bytes& bytes)
+{
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline Bytes readBytes(const std::string& path) {
+inline Bytes readBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline bool fileExists(const std::string& path) {
+inline bool fileExists(const std::string& path)
+{
     return std::ifstream(path).good();
 }
 
-inline bool imageMagickAvailable() {
+inline bool imageMagickAvailable()
+{
     return std::system("convert -version > /dev/null 2>&1") == 0;
 }
 
 // Runs ImageMagick's convert with the given arguments; true on success.
-inline bool convert(const std::string& arguments) {
+inline bool convert(const std::string& arguments)
+{
     return std::system(("convert " + arguments + " > /dev/null 2>&1").c_str()) == 0;
 }

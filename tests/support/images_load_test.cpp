@@ -11,15 +11,18 @@
 
 namespace {
 
-Bytes smallTga() {
+Bytes smallTga()
+{
     return {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 10, 20, 30};
 }
 
-void saveQtImage(const QImage& image, const std::string& path, const char* format) {
+void saveQtImage(const QImage& image, const std::string& path, const char* format)
+{
     ASSERT_TRUE(image.save(QString::fromStdString(path), format)) << path;
 }
 
-TEST(ImageLoad, ExtensionIsComparedExactly) {
+TEST(ImageLoad, ExtensionIsComparedExactly)
+{
     // Every file below holds a valid picture; only its name decides that nothing is read.
     ScratchDir dir;
     QImage picture(2, 2, QImage::Format_RGB32);
@@ -28,8 +31,8 @@ TEST(ImageLoad, ExtensionIsComparedExactly) {
         const char* name;
         const char* content; // "TGA" or a Qt writer format
     } cases[] = {
-        {"upper.BMP", "BMP"}, {"mixed.Bmp", "BMP"}, {"upper.TGA", "TGA"}, {"long.jpeg", "JPEG"},
-        {"upper.JPG", "JPEG"}, {"other.png", "PNG"}, {"noext", "BMP"}, {"bm", "BMP"},
+        {"upper.BMP", "BMP"},  {"mixed.Bmp", "BMP"}, {"upper.TGA", "TGA"}, {"long.jpeg", "JPEG"},
+        {"upper.JPG", "JPEG"}, {"other.png", "PNG"}, {"noext", "BMP"},     {"bm", "BMP"},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
@@ -51,7 +54,8 @@ TEST(ImageLoad, ExtensionIsComparedExactly) {
     EXPECT_TRUE(cap.messages().empty());
 }
 
-TEST(ImageLoad, FileThatCannotBeReadWarnsWithItsPath) {
+TEST(ImageLoad, FileThatCannotBeReadWarnsWithItsPath)
+{
     ScratchDir dir;
     writeBytes(dir.file("text.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
     struct Case {
@@ -81,10 +85,10 @@ struct KeyedPixel {
 
 // The reference colour is the lower-left pixel, (30, 30, 30).
 const KeyedPixel keyedPixels[] = {
-    {qRgb(30, 30, 30), 0, 0},      // the reference colour itself
-    {qRgb(39, 21, 30), 0, 9},      // at most 9 off in every channel: still keyed out
-    {qRgb(40, 30, 30), 255, 10},   // 10 off in one channel: opaque
-    {qRgb(30, 30, 20), 255, 10},   // below the reference counts the same
+    {qRgb(30, 30, 30), 0, 0}, // the reference colour itself
+    {qRgb(39, 21, 30), 0, 9}, // at most 9 off in every channel: still keyed out
+    {qRgb(40, 30, 30), 255, 10}, // 10 off in one channel: opaque
+    {qRgb(30, 30, 20), 255, 10}, // below the reference counts the same
     {qRgb(230, 30, 30), 255, 200}, // glass alpha is the largest channel distance
     {qRgb(30, 255, 0), 255, 225},
 };
@@ -96,11 +100,15 @@ struct AlphaMode {
     int KeyedPixel::*alpha; // null: always opaque
 };
 
-void PrintTo(const AlphaMode& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const AlphaMode& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
-class BmpAlpha : public ::testing::TestWithParam<AlphaMode> {};
+class BmpAlpha : public ::testing::TestWithParam<AlphaMode> { };
 
-TEST_P(BmpAlpha, FollowsTheLowerLeftColour) {
+TEST_P(BmpAlpha, FollowsTheLowerLeftColour)
+{
     const AlphaMode& mode = GetParam();
     // Both rows hold the pixels under test, so the reference colour is only at the lower
     // left; the upper-left pixel is white (225 from the reference) so that a picture read
@@ -145,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, BmpAlpha,
                              return name.substr(0, name.find('.'));
                          });
 
-TEST(ImageLoad, ReloadingIntoALargerPictureReplacesTheBuffer) {
+TEST(ImageLoad, ReloadingIntoALargerPictureReplacesTheBuffer)
+{
     ScratchDir dir;
     QImage small(2, 2, QImage::Format_RGB32), large(64, 64, QImage::Format_RGB32);
     small.fill(qRgb(1, 2, 3));
@@ -165,7 +174,8 @@ TEST(ImageLoad, ReloadingIntoALargerPictureReplacesTheBuffer) {
 
 // ---- JPEG failures -------------------------------------------------------------------------
 
-TEST(JpegRead, BrokenFilesFailWithLibjpegsMessage) {
+TEST(JpegRead, BrokenFilesFailWithLibjpegsMessage)
+{
     struct Case {
         const char* name;
         Bytes data;
@@ -182,15 +192,16 @@ TEST(JpegRead, BrokenFilesFailWithLibjpegsMessage) {
         MessageCapture cap;
         CImage image;
         EXPECT_FALSE(image.load(path, false)) << c.name;
-        EXPECT_TRUE(cap.containsPart(c.messagePart)) << c.name << ": "
-                                                     << (cap.messages().empty() ? "no message" : cap.messages().front());
+        EXPECT_TRUE(cap.containsPart(c.messagePart))
+            << c.name << ": " << (cap.messages().empty() ? "no message" : cap.messages().front());
         image.release();
     }
 }
 
 // Damaged or hostile headers are refused from their sizes alone, and a file cut
 // short is not used as if whole; each warning names the file.
-TEST(ImageLoad, DeclaredSizesAndCutFilesAreRefusedByName) {
+TEST(ImageLoad, DeclaredSizesAndCutFilesAreRefusedByName)
+{
     ScratchDir dir;
     QImage picture(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
@@ -254,7 +265,8 @@ TEST(ImageLoad, DeclaredSizesAndCutFilesAreRefusedByName) {
     whole.release();
 }
 
-TEST(JpegWrite, RefusesWhatItCannotWrite) {
+TEST(JpegWrite, RefusesWhatItCannotWrite)
+{
     ScratchDir dir;
     CImage rgb, rgba, empty;
     rgb.allocate(4, 4, GL_RGB);

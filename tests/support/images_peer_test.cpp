@@ -18,7 +18,8 @@ constexpr int H = 4;
 
 // A picture with distinct pixels and one uniform row (so run-length files hold both packet
 // kinds), rows top first as ImageMagick's raw RGBA format wants them.
-Bytes referenceRgba() {
+Bytes referenceRgba()
+{
     Bytes out;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -36,7 +37,8 @@ Bytes referenceRgba() {
 
 class ImageMagickPeer : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!imageMagickAvailable())
             GTEST_SKIP() << "ImageMagick's convert is not installed";
         ASSERT_TRUE(dir.valid());
@@ -45,7 +47,8 @@ protected:
     }
 
     // Decodes `file` with ImageMagick into raw RGBA bytes, rows in the order it reads them.
-    Bytes decodeWithImageMagick(const std::string& file) {
+    Bytes decodeWithImageMagick(const std::string& file)
+    {
         const std::string raw = dir.file("decoded.rgba");
         EXPECT_TRUE(convert(file + " -depth 8 RGBA:" + raw));
         return readBytes(raw);
@@ -64,11 +67,15 @@ struct PeerFile {
     bool bottomUp; // true: ImageMagick's first row is our last (a bottom-up file read the right way up)
 };
 
-void PrintTo(const PeerFile& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PeerFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ReadsImageMagickFiles : public ImageMagickPeer, public ::testing::WithParamInterface<PeerFile> {};
+class ReadsImageMagickFiles : public ImageMagickPeer, public ::testing::WithParamInterface<PeerFile> { };
 
-TEST_P(ReadsImageMagickFiles, SamePixels) {
+TEST_P(ReadsImageMagickFiles, SamePixels)
+{
     const PeerFile& c = GetParam();
     const std::string file = dir.file(c.file);
     ASSERT_TRUE(convert("-size 7x4 -depth 8 RGBA:" + reference + " " + c.options + " " + c.writer + file));
@@ -108,13 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PeerFile{"bmp4", "-alpha off -type TrueColor", "new.bmp", "", GL_RGBA, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ImageMagickPeer, JpegDecodesLikeImageMagick) {
+TEST_F(ImageMagickPeer, JpegDecodesLikeImageMagick)
+{
     // 37 x 23: not a whole number of 8 x 8 or 16 x 16 blocks.
     Bytes rgb;
     for (int y = 0; y < 23; ++y)
         for (int x = 0; x < 37; ++x)
-            rgb.insert(rgb.end(), {static_cast<unsigned char>(x * 7), static_cast<unsigned char>(y * 11),
-                                   static_cast<unsigned char>((x + y) * 5)});
+            rgb.insert(rgb.end(),
+                       {static_cast<unsigned char>(x * 7), static_cast<unsigned char>(y * 11),
+                        static_cast<unsigned char>((x + y) * 5)});
     const std::string raw = dir.file("gradient.rgb");
     writeBytes(raw, rgb);
 
@@ -145,7 +154,8 @@ TEST_F(ImageMagickPeer, JpegDecodesLikeImageMagick) {
     }
 }
 
-TEST_F(ImageMagickPeer, WrittenJpegIsUprightBaselineAndFaithful) {
+TEST_F(ImageMagickPeer, WrittenJpegIsUprightBaselineAndFaithful)
+{
     // Buffer rows are bottom first: the lower half is dark, the upper half light.
     const int w = 32, h = 16;
     CImage image;

@@ -11,7 +11,8 @@
 
 namespace {
 
-TEST(ImageAllocate, SizesFollowTheFormat) {
+TEST(ImageAllocate, SizesFollowTheFormat)
+{
     struct Case {
         GLenum format;
         uint32_t bits;
@@ -40,7 +41,8 @@ TEST(ImageAllocate, SizesFollowTheFormat) {
 
 // ---- Fading mipmaps ------------------------------------------------------------------------
 
-std::vector<unsigned char> pattern(int width, int height, int channels) {
+std::vector<unsigned char> pattern(int width, int height, int channels)
+{
     std::vector<unsigned char> p(std::size_t(width) * height * channels);
     for (std::size_t i = 0; i < p.size(); ++i)
         p[i] = static_cast<unsigned char>((i * 7919 + (i >> 9) * 31) % 251);
@@ -49,7 +51,8 @@ std::vector<unsigned char> pattern(int width, int height, int channels) {
 
 // The wrapped 4 x 4 filter, written out from its weights: 1/8 for the 2 x 2 block under the
 // new texel, 1/16 for the two texels on each of its four sides.
-double filtered(const MipLevel& p, int channels, int x, int y, int c) {
+double filtered(const MipLevel& p, int channels, int x, int y, int c)
+{
     auto at = [&](int px, int py) {
         px = (px + p.width) % p.width;
         py = (py + p.height) % p.height;
@@ -57,12 +60,13 @@ double filtered(const MipLevel& p, int channels, int x, int y, int c) {
     };
     const int x0 = 2 * x, y0 = 2 * y;
     double block = at(x0, y0) + at(x0 + 1, y0) + at(x0, y0 + 1) + at(x0 + 1, y0 + 1);
-    double sides = at(x0 - 1, y0) + at(x0 - 1, y0 + 1) + at(x0 + 2, y0) + at(x0 + 2, y0 + 1) + at(x0, y0 - 1)
-                   + at(x0 + 1, y0 - 1) + at(x0, y0 + 2) + at(x0 + 1, y0 + 2);
+    double sides = at(x0 - 1, y0) + at(x0 - 1, y0 + 1) + at(x0 + 2, y0) + at(x0 + 2, y0 + 1) + at(x0, y0 - 1) +
+        at(x0 + 1, y0 - 1) + at(x0, y0 + 2) + at(x0 + 1, y0 + 2);
     return block / 8 + sides / 16;
 }
 
-TEST(FadingMipmaps, LevelTableOfA256SquarePicture) {
+TEST(FadingMipmaps, LevelTableOfA256SquarePicture)
+{
     const auto picture = pattern(256, 256, 4);
     const auto levels = fadingMipmapLevels(GL_RGBA, 256, 256, picture.data());
     ASSERT_EQ(levels.size(), 8u); // levels 1 ... 8 beside the picture itself
@@ -87,7 +91,8 @@ TEST(FadingMipmaps, LevelTableOfA256SquarePicture) {
             }
 }
 
-TEST(FadingMipmaps, FilterWrapsAroundTheEdges) {
+TEST(FadingMipmaps, FilterWrapsAroundTheEdges)
+{
     // A black picture with one bright texel on an edge. On level 1 (keep 245/256 of the
     // filtered value, add 255 * 11/256 of white) a texel that sees nothing of it reads 10;
     // one that sees it at weight 1/16 reads 20, at weight 1/8 reads 30. The texels on the far
@@ -116,7 +121,8 @@ TEST(FadingMipmaps, FilterWrapsAroundTheEdges) {
     }
 }
 
-TEST(FadingMipmaps, ChainEndsWhereTheSmallerSideReachesOne) {
+TEST(FadingMipmaps, ChainEndsWhereTheSmallerSideReachesOne)
+{
     struct Case {
         int width, height;
         std::vector<std::pair<int, int>> sizes;
@@ -139,7 +145,8 @@ TEST(FadingMipmaps, ChainEndsWhereTheSmallerSideReachesOne) {
     }
 }
 
-TEST(FadingMipmaps, NothingForUnknownFormatsOrMissingPixels) {
+TEST(FadingMipmaps, NothingForUnknownFormatsOrMissingPixels)
+{
     const auto picture = pattern(8, 8, 4);
     EXPECT_TRUE(fadingMipmapLevels(GL_DEPTH_COMPONENT, 8, 8, picture.data()).empty());
     EXPECT_TRUE(fadingMipmapLevels(GL_RGBA, 8, 8, nullptr).empty());
@@ -148,7 +155,8 @@ TEST(FadingMipmaps, NothingForUnknownFormatsOrMissingPixels) {
 
 // ---- Fractal relief ------------------------------------------------------------------------
 
-std::vector<unsigned char> fractal(unsigned seed, int width, int height, GLenum format) {
+std::vector<unsigned char> fractal(unsigned seed, int width, int height, GLenum format)
+{
     std::srand(seed);
     CImage image;
     image.makeFractal(width, height, format);
@@ -157,12 +165,14 @@ std::vector<unsigned char> fractal(unsigned seed, int width, int height, GLenum 
     return out;
 }
 
-TEST(Fractal, SameSeedSamePicture) {
+TEST(Fractal, SameSeedSamePicture)
+{
     EXPECT_EQ(fractal(42, 256, 256, GL_LUMINANCE), fractal(42, 256, 256, GL_LUMINANCE));
     EXPECT_NE(fractal(42, 256, 256, GL_LUMINANCE), fractal(43, 256, 256, GL_LUMINANCE));
 }
 
-TEST(Fractal, DrawsOneNumberPerCentreAndEdgeOfEveryPass) {
+TEST(Fractal, DrawsOneNumberPerCentreAndEdgeOfEveryPass)
+{
     // Three draws per cell per pass, cells of side 256, 128 ... 2 over the picture: for a
     // 256 x 256 picture 3 * (1 + 4 + ... + 4^7) = 65535; for 256 x 32 the rows stop at 32,
     // 3 * (1 + 2 + 4 + 8 + 32 + 128 + 512 + 2048) = 8205. Whoever draws next from the shared
@@ -186,7 +196,8 @@ TEST(Fractal, DrawsOneNumberPerCentreAndEdgeOfEveryPass) {
 // a table (512 down to the pass with half = 8, then 256, 128, 64) rather than from a halving
 // rule, so a wrong threshold in the picture code shows up as different pixels. The table
 // holds for pictures at least 16 wide, where the pass with half = 8 exists.
-std::vector<unsigned char> referenceRelief(unsigned seed, int width, int height, int bytes) {
+std::vector<unsigned char> referenceRelief(unsigned seed, int width, int height, int bytes)
+{
     std::srand(seed);
     std::vector<long> grid(std::size_t(width) * height, 0);
     auto g = [&](int x, int y) -> long& {
@@ -201,11 +212,14 @@ std::vector<unsigned char> referenceRelief(unsigned seed, int width, int height,
         auto noise = [&] { return long(std::rand() % (a + 1)) - a / 2; };
         for (int u = 0; u < width; u += step)
             for (int v = 0; v < height; v += step)
-                g(u + half, v + half) = (g(u, v) + g(u + step, v) + g(u, v + step) + g(u + step, v + step)) / 4 + noise();
+                g(u + half, v + half) =
+                    (g(u, v) + g(u + step, v) + g(u, v + step) + g(u + step, v + step)) / 4 + noise();
         for (int u = 0; u < width; u += step)
             for (int v = 0; v < height; v += step) {
-                g(u + half, v) += (g(u + half, v - half) + g(u + step, v) + g(u, v) + g(u + half, v + half)) / 4 + noise();
-                g(u, v + half) += (g(u, v + step) + g(u - half, v + half) + g(u, v) + g(u + half, v + half)) / 4 + noise();
+                g(u + half, v) +=
+                    (g(u + half, v - half) + g(u + step, v) + g(u, v) + g(u + half, v + half)) / 4 + noise();
+                g(u, v + half) +=
+                    (g(u, v + step) + g(u - half, v + half) + g(u, v) + g(u + half, v + half)) / 4 + noise();
             }
     }
     std::vector<unsigned char> out(grid.size() * bytes, 255);
@@ -220,7 +234,8 @@ std::vector<unsigned char> referenceRelief(unsigned seed, int width, int height,
     return out;
 }
 
-TEST(Fractal, MatchesTheReliefByPassAndAmplitude) {
+TEST(Fractal, MatchesTheReliefByPassAndAmplitude)
+{
     struct Case {
         int width, height;
         GLenum format;
@@ -232,7 +247,8 @@ TEST(Fractal, MatchesTheReliefByPassAndAmplitude) {
                 << c.width << " x " << c.height << " seed " << seed;
 }
 
-TEST(Fractal, ChannelsOfTheRingPicture) {
+TEST(Fractal, ChannelsOfTheRingPicture)
+{
     // 256 x 32 RGBA as the rings use it: grey relief in R, G, B, opaque, the last pixel white.
     const auto p = fractal(5, 256, 32, GL_RGBA);
     ASSERT_EQ(p.size(), std::size_t(256 * 32 * 4));

@@ -10,21 +10,38 @@
 namespace {
 
 // An 18-byte TGA header (no ID field, no colour map, zero origin) followed by `body`.
-Bytes tga(unsigned char type, int width, int height, int bits, const Bytes& body, unsigned char descriptor = 0) {
-    Bytes file = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                  static_cast<unsigned char>(width & 255), static_cast<unsigned char>(width >> 8),
-                  static_cast<unsigned char>(height & 255), static_cast<unsigned char>(height >> 8),
-                  static_cast<unsigned char>(bits), descriptor};
+Bytes tga(unsigned char type, int width, int height, int bits, const Bytes& body, unsigned char descriptor = 0)
+{
+    Bytes file = {0,
+                  0,
+                  type,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  static_cast<unsigned char>(width & 255),
+                  static_cast<unsigned char>(width >> 8),
+                  static_cast<unsigned char>(height & 255),
+                  static_cast<unsigned char>(height >> 8),
+                  static_cast<unsigned char>(bits),
+                  descriptor};
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }
 
-Bytes with(Bytes file, std::size_t index, unsigned char value) {
+Bytes with(Bytes file, std::size_t index, unsigned char value)
+{
     file[index] = value;
     return file;
 }
 
-Bytes truncated(Bytes file, std::size_t size) {
+Bytes truncated(Bytes file, std::size_t size)
+{
     file.resize(size);
     return file;
 }
@@ -37,11 +54,15 @@ struct TgaCase {
     Bytes pixels; // expected buffer, bottom row first
 };
 
-void PrintTo(const TgaCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TgaCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TgaRead : public ::testing::TestWithParam<TgaCase> {};
+class TgaRead : public ::testing::TestWithParam<TgaCase> { };
 
-TEST_P(TgaRead, GivesPixelsInBufferOrder) {
+TEST_P(TgaRead, GivesPixelsInBufferOrder)
+{
     const TgaCase& c = GetParam();
     ScratchDir dir;
     const std::string path = dir.file(std::string(c.name) + ".tga");
@@ -64,14 +85,25 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TgaRead,
     ::testing::Values(
         // B,G,R in the file become R,G,B; rows stay in file order.
-        TgaCase{"plain24", tga(2, 2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), GL_RGB, 2, 2,
+        TgaCase{"plain24",
+                tga(2, 2, 2, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+                GL_RGB,
+                2,
+                2,
                 {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}},
-        TgaCase{"plain32", tga(2, 2, 1, 32, {1, 2, 3, 40, 5, 6, 7, 80}), GL_RGBA, 2, 1,
-                {3, 2, 1, 40, 7, 6, 5, 80}},
+        TgaCase{"plain32", tga(2, 2, 1, 32, {1, 2, 3, 40, 5, 6, 7, 80}), GL_RGBA, 2, 1, {3, 2, 1, 40, 7, 6, 5, 80}},
         // A raw packet of 2, a run of 3, a raw packet of 1: exactly 3 x 2 pixels.
-        TgaCase{"rle24", tga(10, 3, 2, 24, {1, 1, 2, 3, 4, 5, 6, 130, 7, 8, 9, 0, 10, 11, 12}), GL_RGB, 3, 2,
+        TgaCase{"rle24",
+                tga(10, 3, 2, 24, {1, 1, 2, 3, 4, 5, 6, 130, 7, 8, 9, 0, 10, 11, 12}),
+                GL_RGB,
+                3,
+                2,
                 {3, 2, 1, 6, 5, 4, 9, 8, 7, 9, 8, 7, 9, 8, 7, 12, 11, 10}},
-        TgaCase{"rle32", tga(10, 2, 2, 32, {131, 1, 2, 3, 77}), GL_RGBA, 2, 2,
+        TgaCase{"rle32",
+                tga(10, 2, 2, 32, {131, 1, 2, 3, 77}),
+                GL_RGBA,
+                2,
+                2,
                 {3, 2, 1, 77, 3, 2, 1, 77, 3, 2, 1, 77, 3, 2, 1, 77}},
         // The top-left origin bit is not honoured: the first file row stays the first buffer row.
         TgaCase{"topLeft", tga(2, 1, 2, 24, {1, 2, 3, 4, 5, 6}, 0x20), GL_RGB, 1, 2, {3, 2, 1, 6, 5, 4}},
@@ -85,11 +117,15 @@ struct TgaFailure {
     const char* message;
 };
 
-void PrintTo(const TgaFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TgaFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TgaRefused : public ::testing::TestWithParam<TgaFailure> {};
+class TgaRefused : public ::testing::TestWithParam<TgaFailure> { };
 
-TEST_P(TgaRefused, WarnsAndLeavesNoPixels) {
+TEST_P(TgaRefused, WarnsAndLeavesNoPixels)
+{
     const TgaFailure& c = GetParam();
     ScratchDir dir;
     const std::string path = dir.file(std::string(c.name) + ".tga");
@@ -99,7 +135,8 @@ TEST_P(TgaRefused, WarnsAndLeavesNoPixels) {
     CImage image;
     EXPECT_FALSE(image.load(path, false));
     // Read from a file, the warning names it.
-    EXPECT_TRUE(cap.contains(path + ": " + c.message)) << (cap.messages().empty() ? "no message" : cap.messages().front());
+    EXPECT_TRUE(cap.contains(path + ": " + c.message))
+        << (cap.messages().empty() ? "no message" : cap.messages().front());
     EXPECT_EQ(cap.messages().size(), 1u);
     EXPECT_EQ(image.pixels, nullptr);
 }
@@ -138,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         TgaFailure{"hugeRleRawPacket", tga(10, 65535, 65535, 24, {127, 1, 2, 3}), "Could not read image data"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TgaFile, MissingFileWarnsWithItsPath) {
+TEST(TgaFile, MissingFileWarnsWithItsPath)
+{
     ScratchDir dir;
     const std::string path = dir.file("absent.tga");
     MessageCapture cap;
@@ -147,7 +185,8 @@ TEST(TgaFile, MissingFileWarnsWithItsPath) {
     EXPECT_TRUE(cap.contains("Could not open texture file " + path));
 }
 
-TEST(TgaFile, FailedReadReplacesEarlierPicture) {
+TEST(TgaFile, FailedReadReplacesEarlierPicture)
+{
     // A record reused for a second file must not keep the first file's pixels as if they
     // belonged to the failed one.
     ScratchDir dir;

@@ -15,11 +15,13 @@ namespace {
 
 std::vector<std::string> seen;
 
-void collect(QtMsgType, const QMessageLogContext&, const QString& text) {
+void collect(QtMsgType, const QMessageLogContext&, const QString& text)
+{
     seen.push_back(text.toStdString());
 }
 
-bool anyStartsWith(const char* prefix) {
+bool anyStartsWith(const char* prefix)
+{
     for (const std::string& line : seen)
         if (line.rfind(prefix, 0) == 0)
             return true;
@@ -31,9 +33,10 @@ struct RuleCase {
     bool traced;
 };
 
-class TraceRules : public ::testing::TestWithParam<RuleCase> {};
+class TraceRules : public ::testing::TestWithParam<RuleCase> { };
 
-TEST_P(TraceRules, DecideWhetherTheLookupWalkShows) {
+TEST_P(TraceRules, DecideWhetherTheLookupWalkShows)
+{
     QLoggingCategory::setFilterRules(QString::fromLatin1(GetParam().rules));
     seen.clear();
     const QtMessageHandler previous = qInstallMessageHandler(&collect);
@@ -55,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, TraceRules,
                                            RuleCase{"*.debug=true\nvelmora.trace=false", false},
                                            RuleCase{"velmora.*=true", true}));
 
-TEST(TraceLog, IsOffByDefault) {
+TEST(TraceLog, IsOffByDefault)
+{
     EXPECT_FALSE(velmoraTrace().isDebugEnabled());
     EXPECT_TRUE(velmoraTrace().isWarningEnabled());
 }

@@ -25,11 +25,11 @@ std::string searching(const char* segment, const char* node)
 struct FindCase {
     const char* file;
     const char* path;
-    const char* found;  // tag of the expected element, "#NAME" appended if it has one; nullptr: null node
+    const char* found; // tag of the expected element, "#NAME" appended if it has one; nullptr: null node
     std::vector<std::string> trace;
 };
 
-class FindNodeTest : public ::testing::TestWithParam<FindCase> {};
+class FindNodeTest : public ::testing::TestWithParam<FindCase> { };
 
 TEST_P(FindNodeTest, FollowsFirstMatchPerLevelAndTracesEveryVisitedNode)
 {
@@ -57,41 +57,52 @@ TEST_P(FindNodeTest, FollowsFirstMatchPerLevelAndTracesEveryVisitedNode)
 INSTANTIATE_TEST_SUITE_P(
     Paths, FindNodeTest,
     ::testing::Values(
-        FindCase{"xml_params.xml", "PARAMS:PLAYER", "PLAYER",
-                 {searching("PARAMS", "PARAMS"), searching("PLAYER", "DATE"),
-                  searching("PLAYER", "PLANETLIST"), searching("PLAYER", "PLAYER")}},
-        FindCase{"xml_params.xml", "PARAMS:FONT", "FONT",
-                 {searching("PARAMS", "PARAMS"), searching("FONT", "DATE"),
-                  searching("FONT", "PLANETLIST"), searching("FONT", "PLAYER"),
-                  searching("FONT", "FONT")}},
+        FindCase{"xml_params.xml",
+                 "PARAMS:PLAYER",
+                 "PLAYER",
+                 {searching("PARAMS", "PARAMS"), searching("PLAYER", "DATE"), searching("PLAYER", "PLANETLIST"),
+                  searching("PLAYER", "PLAYER")}},
+        FindCase{"xml_params.xml",
+                 "PARAMS:FONT",
+                 "FONT",
+                 {searching("PARAMS", "PARAMS"), searching("FONT", "DATE"), searching("FONT", "PLANETLIST"),
+                  searching("FONT", "PLAYER"), searching("FONT", "FONT")}},
         // The first segment names the root element itself.
-        FindCase{"xml_nested.xml", "SOLARSYSTEM", "SOLARSYSTEM",
-                 {searching("SOLARSYSTEM", "SOLARSYSTEM")}},
+        FindCase{"xml_nested.xml", "SOLARSYSTEM", "SOLARSYSTEM", {searching("SOLARSYSTEM", "SOLARSYSTEM")}},
         // An unknown root name walks the root and its siblings, then gives up.
-        FindCase{"xml_params.xml", "FOO", nullptr,
-                 {searching("FOO", "PARAMS"), searching("FOO", "#comment")}},
-        FindCase{"xml_params.xml", "PLAYER", nullptr,
-                 {searching("PLAYER", "PARAMS"), searching("PLAYER", "#comment")}},
-        FindCase{"xml_params.xml", "PARAMS:MISSING", nullptr,
-                 {searching("PARAMS", "PARAMS"), searching("MISSING", "DATE"),
-                  searching("MISSING", "PLANETLIST"), searching("MISSING", "PLAYER"),
-                  searching("MISSING", "FONT")}},
+        FindCase{"xml_params.xml", "FOO", nullptr, {searching("FOO", "PARAMS"), searching("FOO", "#comment")}},
+        FindCase{"xml_params.xml", "PLAYER", nullptr, {searching("PLAYER", "PARAMS"), searching("PLAYER", "#comment")}},
+        FindCase{"xml_params.xml",
+                 "PARAMS:MISSING",
+                 nullptr,
+                 {searching("PARAMS", "PARAMS"), searching("MISSING", "DATE"), searching("MISSING", "PLANETLIST"),
+                  searching("MISSING", "PLAYER"), searching("MISSING", "FONT")}},
         // Names are compared case-sensitively.
-        FindCase{"xml_params.xml", "params:player", nullptr,
+        FindCase{"xml_params.xml",
+                 "params:player",
+                 nullptr,
                  {searching("params", "PARAMS"), searching("params", "#comment")}},
         // Comments are stepped over; the first PLANET is the one found.
-        FindCase{"xml_nested.xml", "SOLARSYSTEM:PLANET", "PLANET#First",
-                 {searching("SOLARSYSTEM", "SOLARSYSTEM"), searching("PLANET", "#comment"),
-                  searching("PLANET", "PLANET")}},
-        FindCase{"xml_nested.xml", "SOLARSYSTEM:PLANET:SEA", "SEA",
+        FindCase{
+            "xml_nested.xml",
+            "SOLARSYSTEM:PLANET",
+            "PLANET#First",
+            {searching("SOLARSYSTEM", "SOLARSYSTEM"), searching("PLANET", "#comment"), searching("PLANET", "PLANET")}},
+        FindCase{"xml_nested.xml",
+                 "SOLARSYSTEM:PLANET:SEA",
+                 "SEA",
                  {searching("SOLARSYSTEM", "SOLARSYSTEM"), searching("PLANET", "#comment"),
                   searching("PLANET", "PLANET"), searching("SEA", "SEA")}},
         // Only the first PLANET is searched: CLOUDS below the second one is not found.
-        FindCase{"xml_nested.xml", "SOLARSYSTEM:PLANET:CLOUDS", nullptr,
+        FindCase{"xml_nested.xml",
+                 "SOLARSYSTEM:PLANET:CLOUDS",
+                 nullptr,
                  {searching("SOLARSYSTEM", "SOLARSYSTEM"), searching("PLANET", "#comment"),
                   searching("PLANET", "PLANET"), searching("CLOUDS", "SEA")}},
         // A trailing ':' asks for a nameless child, which never exists.
-        FindCase{"xml_nested.xml", "SOLARSYSTEM:PLANET:SEA:", nullptr,
+        FindCase{"xml_nested.xml",
+                 "SOLARSYSTEM:PLANET:SEA:",
+                 nullptr,
                  {searching("SOLARSYSTEM", "SOLARSYSTEM"), searching("PLANET", "#comment"),
                   searching("PLANET", "PLANET"), searching("SEA", "SEA")}}));
 
@@ -117,8 +128,7 @@ TEST(XmlFileTest, MissingFileIsReportedAndKeepsThePreviousDocument)
     // configuration, where it is not found.
     cap.clear();
     EXPECT_TRUE(xml.findNode("MODEL").isNull());
-    EXPECT_EQ(cap.messages(),
-              (std::vector<std::string>{searching("MODEL", "PARAMS"), searching("MODEL", "#comment")}));
+    EXPECT_EQ(cap.messages(), (std::vector<std::string>{searching("MODEL", "PARAMS"), searching("MODEL", "#comment")}));
     EXPECT_EQ(xml.findNode("PARAMS:PLAYER").toElement().attribute("PARENT").toStdString(), "Earth");
 }
 
@@ -131,8 +141,9 @@ TEST(XmlFileTest, UnparsableFileIsReportedAndKeepsThePreviousDocument)
     MessageCapture cap;
     EXPECT_FALSE(xml.openXml(broken));
     // The message says where the parser gave up: SIZE is never closed.
-    EXPECT_EQ(cap.messages(), std::vector<std::string>{"Could not parse file " + broken.toStdString() +
-                                                       ": line 4, column 8: Opening and ending tag mismatch."});
+    EXPECT_EQ(cap.messages(),
+              std::vector<std::string>{"Could not parse file " + broken.toStdString() +
+                                       ": line 4, column 8: Opening and ending tag mismatch."});
     EXPECT_TRUE(xml.findNode("MODEL").isNull());
     EXPECT_EQ(xml.root.tagName().toStdString(), "PARAMS");
     EXPECT_FALSE(xml.findNode("PARAMS:FONT").isNull());
@@ -162,7 +173,7 @@ struct ColourCase {
     double red, green, blue;
 };
 
-class ReadColourTest : public ::testing::TestWithParam<ColourCase> {};
+class ReadColourTest : public ::testing::TestWithParam<ColourCase> { };
 
 TEST_P(ReadColourTest, ReplacesOnlyTheChannelsThatArePresent)
 {
@@ -177,16 +188,15 @@ TEST_P(ReadColourTest, ReplacesOnlyTheChannelsThatArePresent)
     EXPECT_DOUBLE_EQ(blue, c.blue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attributes, ReadColourTest,
-    ::testing::Values(ColourCase{"GREEN=\"0.5\"", 0.1, 0.5, 0.3},
-                      ColourCase{"RED=\"1\" GREEN=\"0.75\" BLUE=\"0.25\"", 1.0, 0.75, 0.25},
-                      ColourCase{"", 0.1, 0.2, 0.3},
-                      // Names are upper case and compared exactly.
-                      ColourCase{"red=\"1\" Blue=\"1\"", 0.1, 0.2, 0.3},
-                      // A value that is not a number reads as 0 (and is reported).
-                      ColourCase{"BLUE=\"bright\"", 0.1, 0.2, 0.0},
-                      ColourCase{"RED=\"nan\" GREEN=\"inf\"", 0.0, 0.0, 0.3}));
+INSTANTIATE_TEST_SUITE_P(Attributes, ReadColourTest,
+                         ::testing::Values(ColourCase{"GREEN=\"0.5\"", 0.1, 0.5, 0.3},
+                                           ColourCase{"RED=\"1\" GREEN=\"0.75\" BLUE=\"0.25\"", 1.0, 0.75, 0.25},
+                                           ColourCase{"", 0.1, 0.2, 0.3},
+                                           // Names are upper case and compared exactly.
+                                           ColourCase{"red=\"1\" Blue=\"1\"", 0.1, 0.2, 0.3},
+                                           // A value that is not a number reads as 0 (and is reported).
+                                           ColourCase{"BLUE=\"bright\"", 0.1, 0.2, 0.0},
+                                           ColourCase{"RED=\"nan\" GREEN=\"inf\"", 0.0, 0.0, 0.3}));
 
 struct NumberCase {
     const char* attributes;
@@ -195,7 +205,7 @@ struct NumberCase {
     const char* warning; // nullptr: silent
 };
 
-class NumberTest : public ::testing::TestWithParam<NumberCase> {};
+class NumberTest : public ::testing::TestWithParam<NumberCase> { };
 
 // Qt's conversion takes "nan" and "inf" as numbers; the reader does not.
 TEST_P(NumberTest, NonFiniteOrNonNumericTextReadsAsZeroWithAWarning)
@@ -222,8 +232,7 @@ TEST_P(NumberTest, NonFiniteOrNonNumericTextReadsAsZeroWithAWarning)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, NumberTest,
-    ::testing::Values(NumberCase{"X=\"2.5\"", 7.0, 2.5, nullptr},
-                      NumberCase{"X=\" -1e3 \"", 7.0, -1000.0, nullptr},
+    ::testing::Values(NumberCase{"X=\"2.5\"", 7.0, 2.5, nullptr}, NumberCase{"X=\" -1e3 \"", 7.0, -1000.0, nullptr},
                       NumberCase{"", 7.0, 7.0, nullptr},
                       NumberCase{"X=\"nan\"", 7.0, 0.0, "X=\"nan\": not a finite number, read as 0"},
                       NumberCase{"X=\"-inf\"", 7.0, 0.0, "X=\"-inf\": not a finite number, read as 0"},
@@ -247,11 +256,12 @@ TEST(XmlFileTest, WrongRootAndLowerCaseNamesAreReportedWithTheFile)
     XmlFile::warnLowerCaseNames(xml.root);
     XmlFile::warnLowerCaseNames(xml.root.firstChildElement());
     const std::string p = path.toStdString();
-    EXPECT_EQ(cap.messages(), (std::vector<std::string>{
-                                  p + ": the root element is <params>, expected <PARAMS>; nothing is read from it",
-                                  p + ":3: <player>: element ignored: names are upper case",
-                                  p + ":2: <FONT>: attribute numx ignored: names are upper case",
-                              }));
+    EXPECT_EQ(cap.messages(),
+              (std::vector<std::string>{
+                  p + ": the root element is <params>, expected <PARAMS>; nothing is read from it",
+                  p + ":3: <player>: element ignored: names are upper case",
+                  p + ":2: <FONT>: attribute numx ignored: names are upper case",
+              }));
     QFile::remove(path);
 }
 

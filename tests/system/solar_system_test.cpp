@@ -36,8 +36,7 @@ struct Log {
     int farProjectionDuringNearPass = -1;
 };
 
-template <typename Base>
-struct Recording : Base {
+template <typename Base> struct Recording : Base {
     Log* log = nullptr;
     double surfaceDistance = 0.0;
     std::int32_t primitives = 0;
@@ -92,7 +91,9 @@ TEST_F(SystemFixture, OrbitsRunInTheXZPlaneFromPlusZ)
         {-100.0, 25.0, {-1000, 0, 0}, "a negative year runs the other way"},
         {100.0, -25.0, {-1000, 0, 0}, "−¼ year is ¾ year"},
         {100.0, 250.0, {0, 0, -1000}, "two and a half years"},
-        {100.0, 2451545.0 + 12.5, {std::sin(2 * kPi * 0.575) * 1000, 0, std::cos(2 * kPi * 0.575) * 1000},
+        {100.0,
+         2451545.0 + 12.5,
+         {std::sin(2 * kPi * 0.575) * 1000, 0, std::cos(2 * kPi * 0.575) * 1000},
          "a real Julian date"},
     };
     for (const Case& c : cases) {

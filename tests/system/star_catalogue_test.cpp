@@ -19,34 +19,38 @@ namespace {
 constexpr double kDegree = 0.017453292519943295;
 const char* const kInstalledCatalogue = "/usr/share/xplanet/stars/BSC";
 
-double angleBetween(const Vector3d& a, const Vector3d& b) {
+double angleBetween(const Vector3d& a, const Vector3d& b)
+{
     return std::acos(std::clamp(a.normalized().dot(b.normalized()), -1.0, 1.0)) / kDegree;
 }
 
 // Separation of two sky positions by the spherical law of cosines, apart from
 // any frame.
-double separation(double dec1, double ra1, double dec2, double ra2) {
+double separation(double dec1, double ra1, double dec2, double ra2)
+{
     const double c = std::sin(dec1 * kDegree) * std::sin(dec2 * kDegree) +
-                     std::cos(dec1 * kDegree) * std::cos(dec2 * kDegree) * std::cos((ra1 - ra2) * 15.0 * kDegree);
+        std::cos(dec1 * kDegree) * std::cos(dec2 * kDegree) * std::cos((ra1 - ra2) * 15.0 * kDegree);
     return std::acos(std::clamp(c, -1.0, 1.0)) / kDegree;
 }
 
 // The Earth's axis as the solar system tilts it: a turn about the body's X axis.
-Vector3d earthAxis() {
+Vector3d earthAxis()
+{
     return CDoubleQuaternion::fromAxisAngle(Vector3d(1.0, 0.0, 0.0), Starfield::obliquity * kDegree).axisY();
 }
 
-TEST(StarCatalogueParse, ReadsStarLinesAndPassesOverTheRest) {
+TEST(StarCatalogueParse, ReadsStarLinesAndPassesOverTheRest)
+{
     const std::string text = "# comment\n"
                              "\n"
                              "-16.7161  6.7525 -1.46 \"  9Alp CMa\" 2491  48915 151881\r\n"
                              "   # indented comment\n"
                              "not a star\n"
-                             "12.5 3.0\n"                       // no magnitude
+                             "12.5 3.0\n" // no magnitude
                              "95.0 1.0 2.0 \"beyond the pole\"\n"
                              "nan 1.0 2.0 \"not a number\"\n"
                              " 89.2642  2.5303  2.02 \"  1Alp UMi\"\n"
-                             "10.0 4.0 5.5\n";                  // no name
+                             "10.0 4.0 5.5\n"; // no name
     const auto stars = Starfield::parseCatalogue(text);
     ASSERT_EQ(stars.size(), 3u);
     EXPECT_EQ(stars[0].name, "9Alp CMa");
@@ -55,11 +59,13 @@ TEST(StarCatalogueParse, ReadsStarLinesAndPassesOverTheRest) {
     EXPECT_DOUBLE_EQ(stars[0].magnitude, -1.46);
     EXPECT_EQ(stars[1].name, "1Alp UMi");
     EXPECT_EQ(stars[2].name, "");
-    for (const auto& star : stars) EXPECT_NEAR(star.direction.length(), 1.0, 1e-12);
+    for (const auto& star : stars)
+        EXPECT_NEAR(star.direction.length(), 1.0, 1e-12);
 }
 
 // Known points of the sky and where the world must have them.
-TEST(StarCatalogueFrame, EquatorAndEclipticMeetTheSolarSystem) {
+TEST(StarCatalogueFrame, EquatorAndEclipticMeetTheSolarSystem)
+{
     struct Case {
         const char* what;
         double declination, rightAscension;
@@ -83,7 +89,8 @@ TEST(StarCatalogueFrame, EquatorAndEclipticMeetTheSolarSystem) {
     EXPECT_LT(angleBetween(Starfield::equatorialDirection(90.0, 7.0), earthAxis()), 1e-6);
 }
 
-TEST(StarCatalogueFrame, MagnitudeGivesBrightnessAndSize) {
+TEST(StarCatalogueFrame, MagnitudeGivesBrightnessAndSize)
+{
     EXPECT_GT(Starfield::brightness(-1.46), Starfield::brightness(2.0));
     EXPECT_GT(Starfield::brightness(2.0), Starfield::brightness(5.0));
     EXPECT_FLOAT_EQ(Starfield::brightness(-1.46), 1.0f);
@@ -93,7 +100,8 @@ TEST(StarCatalogueFrame, MagnitudeGivesBrightnessAndSize) {
     EXPECT_FLOAT_EQ(Starfield::pointSize(6.0), 1.0f);
 }
 
-TEST(StarCatalogueFile, MissingFileWarnsAndKeepsTheRandomSky) {
+TEST(StarCatalogueFile, MissingFileWarnsAndKeepsTheRandomSky)
+{
     static std::string warning;
     warning.clear();
     const QtMessageHandler previous = qInstallMessageHandler(
@@ -109,32 +117,40 @@ TEST(StarCatalogueFile, MissingFileWarnsAndKeepsTheRandomSky) {
 
 class InstalledCatalogue : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         if (std::filesystem::is_regular_file(kInstalledCatalogue))
             field = new Starfield(kInstalledCatalogue);
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete field;
         field = nullptr;
     }
-    void SetUp() override {
-        if (!field) GTEST_SKIP() << kInstalledCatalogue << " is not installed (package xplanet)";
+    void SetUp() override
+    {
+        if (!field)
+            GTEST_SKIP() << kInstalledCatalogue << " is not installed (package xplanet)";
     }
-    static const Starfield::CatalogueStar* find(const std::string& name) {
+    static const Starfield::CatalogueStar* find(const std::string& name)
+    {
         for (const auto& star : field->catalogue)
-            if (star.name == name) return &star;
+            if (star.name == name)
+                return &star;
         return nullptr;
     }
     static Starfield* field;
 };
 Starfield* InstalledCatalogue::field = nullptr;
 
-TEST_F(InstalledCatalogue, HoldsEveryStarLineOfTheFile) {
+TEST_F(InstalledCatalogue, HoldsEveryStarLineOfTheFile)
+{
     std::ifstream file(kInstalledCatalogue);
     std::string line;
     std::size_t lines = 0;
     while (std::getline(file, line))
-        if (!line.empty() && line[0] != '#') ++lines;
+        if (!line.empty() && line[0] != '#')
+            ++lines;
     EXPECT_EQ(field->catalogue.size(), lines);
     EXPECT_GT(field->catalogue.size(), 9000u);
     EXPECT_LT(field->catalogue.size(), 9200u);
@@ -142,7 +158,8 @@ TEST_F(InstalledCatalogue, HoldsEveryStarLineOfTheFile) {
     EXPECT_EQ(field->catalogue.front().name, "9Alp CMa");
 }
 
-TEST_F(InstalledCatalogue, KnownStarsWhereThePilotLooksForThem) {
+TEST_F(InstalledCatalogue, KnownStarsWhereThePilotLooksForThem)
+{
     const auto* sirius = find("9Alp CMa");
     const auto* betelgeuse = find("58Alp Ori");
     const auto* rigel = find("19Bet Ori");
@@ -155,10 +172,10 @@ TEST_F(InstalledCatalogue, KnownStarsWhereThePilotLooksForThem) {
     EXPECT_NEAR(angleBetween(sirius->direction, earthAxis()), 90.0 + 16.716, 0.01);
     EXPECT_NEAR(angleBetween(betelgeuse->direction, earthAxis()), 90.0 - 7.407, 0.01);
     // Separations as the sky has them, whatever the frame.
-    EXPECT_NEAR(angleBetween(sirius->direction, betelgeuse->direction),
-                separation(sirius->declination, sirius->rightAscension, betelgeuse->declination,
-                           betelgeuse->rightAscension),
-                1e-6);
+    EXPECT_NEAR(
+        angleBetween(sirius->direction, betelgeuse->direction),
+        separation(sirius->declination, sirius->rightAscension, betelgeuse->declination, betelgeuse->rightAscension),
+        1e-6);
     EXPECT_NEAR(angleBetween(betelgeuse->direction, rigel->direction), 18.6, 0.2);
 
     // Seen from inside the sky, looking at Orion with north up, east (the

@@ -19,12 +19,14 @@
 
 namespace {
 
-QDomElement parse(QDomDocument& doc, const char* xml) {
+QDomElement parse(QDomDocument& doc, const char* xml)
+{
     EXPECT_TRUE(bool(doc.setContent(QByteArray(xml))));
     return doc.documentElement();
 }
 
-TEST(StarCorona, DefaultPictureFromTheRadialRule) {
+TEST(StarCorona, DefaultPictureFromTheRadialRule)
+{
     struct Case {
         double distance;
         int value;
@@ -32,12 +34,13 @@ TEST(StarCorona, DefaultPictureFromTheRadialRule) {
     for (const Case& c : cases)
         EXPECT_EQ(NyStar::defaultCoronaValue(c.distance), c.value) << c.distance;
     EXPECT_EQ(NyStar::defaultCoronaTexel(127, 128), 255); // the centre lies between four texels
-    EXPECT_EQ(NyStar::defaultCoronaTexel(127, 95), 253);  // 32.5 texels out
+    EXPECT_EQ(NyStar::defaultCoronaTexel(127, 95), 253); // 32.5 texels out
     EXPECT_EQ(NyStar::defaultCoronaTexel(0, 0), 0);
     EXPECT_EQ(NyStar::defaultCoronaTexel(255, 255), 0);
 }
 
-TEST(StarCorona, SharedPictureUploadedWithTheFirstStarAndFreedWithTheLast) {
+TEST(StarCorona, SharedPictureUploadedWithTheFirstStarAndFreedWithTheLast)
+{
     ASSERT_EQ(NyStar::starCount, 0);
     auto first = std::make_unique<NyStar>();
     ASSERT_NE(NyStar::defaultCoronaImage, nullptr);
@@ -63,14 +66,24 @@ TEST(StarCorona, SharedPictureUploadedWithTheFirstStarAndFreedWithTheLast) {
     EXPECT_EQ(NyStar::starCount, 0);
 }
 
-TEST(StarLight, NumberReadAsADecimalInteger) {
+TEST(StarLight, NumberReadAsADecimalInteger)
+{
     struct Case {
         const char* text;
         std::int32_t light;
     } cases[] = {
-        {"0", GL_LIGHT0}, {"7", GL_LIGHT7},  {"3", GL_LIGHT3}, {"8", -1},
-        {"-1", -1},       {"x", GL_LIGHT0},  {"", GL_LIGHT0},  {" 5", GL_LIGHT5},
-        {"2abc", GL_LIGHT2}, {"010", -1},    {"0x3", GL_LIGHT0}, {"99999999999999999999", -1},
+        {"0", GL_LIGHT0},
+        {"7", GL_LIGHT7},
+        {"3", GL_LIGHT3},
+        {"8", -1},
+        {"-1", -1},
+        {"x", GL_LIGHT0},
+        {"", GL_LIGHT0},
+        {" 5", GL_LIGHT5},
+        {"2abc", GL_LIGHT2},
+        {"010", -1},
+        {"0x3", GL_LIGHT0},
+        {"99999999999999999999", -1},
         {"-99999999999999999999", -1},
     };
     for (const Case& c : cases)
@@ -79,13 +92,15 @@ TEST(StarLight, NumberReadAsADecimalInteger) {
 
 struct LightFixture : ::testing::Test {
     std::unique_ptr<NyStar> star = std::make_unique<NyStar>();
-    void SetUp() override {
+    void SetUp() override
+    {
         for (int n = 0; n < 8; ++n)
             glDisable(GL_LIGHT0 + n);
     }
 };
 
-TEST_F(LightFixture, ConfiguredLightIsAColouredPointLight) {
+TEST_F(LightFixture, ConfiguredLightIsAColouredPointLight)
+{
     QDomDocument doc;
     star->readLight(parse(doc, R"(<LIGHT NUMBER="2">
                                      <COLOR RED="0.5" GREEN="0.25"/>
@@ -107,7 +122,8 @@ TEST_F(LightFixture, ConfiguredLightIsAColouredPointLight) {
     EXPECT_EQ(star->surfaceColour(), (RGBA{0.5f, 0.75f, 1.0f, 1.0f}));
 }
 
-TEST_F(LightFixture, NoLightWithoutAValidNumber) {
+TEST_F(LightFixture, NoLightWithoutAValidNumber)
+{
     const char* lights[] = {
         R"(<LIGHT NUMBER="8"><COLOR RED="0.1"/></LIGHT>)",
         R"(<LIGHT NUMBER="-1"/>)",
@@ -128,7 +144,8 @@ TEST_F(LightFixture, NoLightWithoutAValidNumber) {
     EXPECT_EQ(star->lightId, -1);
 }
 
-TEST(StarCoronaConfig, ColoursPerComponentAndPictureWithFallback) {
+TEST(StarCoronaConfig, ColoursPerComponentAndPictureWithFallback)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString picture = dir.filePath("glow.bmp");
@@ -142,7 +159,8 @@ TEST(StarCoronaConfig, ColoursPerComponentAndPictureWithFallback) {
                                      <COLOR_HOT RED="0.9"/>
                                      <COLOR_COLD BLUE="0.1"/>
                                      <COLOR_COLD GREEN="0.4"/>
-                                   </CORONA>)").arg(picture);
+                                   </CORONA>)")
+                            .arg(picture);
     ASSERT_TRUE(bool(doc.setContent(xml)));
     star->readCorona(doc.documentElement());
     EXPECT_EQ(star->hotColour, (std::array<float, 3>{0.9f, 1.0f, 1.0f}));
@@ -165,7 +183,8 @@ TEST(StarCoronaConfig, ColoursPerComponentAndPictureWithFallback) {
     EXPECT_EQ(star->coronaTexture, NyStar::defaultCoronaImage);
 }
 
-TEST(StarSurface, ColourFromColdToHotWithDitherAndClamping) {
+TEST(StarSurface, ColourFromColdToHotWithDitherAndClamping)
+{
     const std::array<float, 3> cold{0.2f, 0.5f, 0.0f};
     const std::array<float, 3> hot{1.0f, 0.6f, 0.4f};
     struct Case {
@@ -191,7 +210,8 @@ TEST(StarSurface, ColourFromColdToHotWithDitherAndClamping) {
     EXPECT_NEAR(flat[0], 0.56875f, 1e-6);
 }
 
-TEST(StarSurface, CellColourUsesTheStarsReliefAndColours) {
+TEST(StarSurface, CellColourUsesTheStarsReliefAndColours)
+{
     auto star = std::make_unique<NyStar>();
     star->reliefHeight = 1000.0;
     star->coldColour = {0.2f, 0.5f, 0.0f};
@@ -201,7 +221,8 @@ TEST(StarSurface, CellColourUsesTheStarsReliefAndColours) {
     EXPECT_NEAR(c[2], 0.17623625f, 1e-6);
 }
 
-TEST(StarCoronaShape, AlphaFromTheAtmosphereRange) {
+TEST(StarCoronaShape, AlphaFromTheAtmosphereRange)
+{
     const double r = 7e8;
     const double A = 1e7;
     struct Case {
@@ -209,17 +230,24 @@ TEST(StarCoronaShape, AlphaFromTheAtmosphereRange) {
         double atmosphere;
         float alpha;
     } cases[] = {
-        {r + A, A, 0.0f},       {r + 6 * A, A, 0.5f}, {r + 11 * A, A, 1.0f}, {r + 50 * A, A, 1.0f},
-        {r + 0.5 * A, A, 0.0f}, {r - A, A, 0.0f},
+        {r + A, A, 0.0f},
+        {r + 6 * A, A, 0.5f},
+        {r + 11 * A, A, 1.0f},
+        {r + 50 * A, A, 1.0f},
+        {r + 0.5 * A, A, 0.0f},
+        {r - A, A, 0.0f},
         // Without an atmosphere: fully visible from anywhere outside the star.
-        {r + 1.0, 0.0, 1.0f},   {r, 0.0, 0.0f},       {r - 1.0, 0.0, 0.0f},
+        {r + 1.0, 0.0, 1.0f},
+        {r, 0.0, 0.0f},
+        {r - 1.0, 0.0, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(NyStar::coronaAlpha(c.distance, r, c.atmosphere), c.alpha, 1e-6)
             << c.distance << " " << c.atmosphere;
 }
 
-TEST(StarCoronaShape, SquareFacesTheObserverFromEveryDirection) {
+TEST(StarCoronaShape, SquareFacesTheObserverFromEveryDirection)
+{
     const double r = 1000.0;
     const CDoubleQuaternion tilted = CDoubleQuaternion::fromAxisAngle(Vector3d(1, 0, 0), 0.4);
     const Vector3d directions[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0.3, 0.9, -0.2}, {-1, -1, -1}};
@@ -246,7 +274,8 @@ struct CoronaPicture : ::testing::Test {
     std::unique_ptr<NyStar> star = std::make_unique<NyStar>();
     C3DCamera camera;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         star->radius = 1e6;
         star->atmosphereRange = 1e5f;
         star->coronaTexture = NyStar::defaultCoronaImage;
@@ -268,25 +297,29 @@ struct CoronaPicture : ::testing::Test {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         glFrontFace(GL_CCW);
         glDisable(GL_CULL_FACE);
     }
 
-    std::vector<unsigned char> pixels() const {
+    std::vector<unsigned char> pixels() const
+    {
         std::vector<unsigned char> rgb(std::size_t(size) * size * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, size, size, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         return rgb;
     }
-    unsigned char red(const std::vector<unsigned char>& rgb, int x, int y) const {
+    unsigned char red(const std::vector<unsigned char>& rgb, int x, int y) const
+    {
         return rgb[(std::size_t(y) * size + x) * 3];
     }
 
     int size = 64;
 };
 
-TEST_F(CoronaPicture, GlowInTheDayColourAroundTheStar) {
+TEST_F(CoronaPicture, GlowInTheDayColourAroundTheStar)
+{
     star->drawCorona(&camera);
     const auto rgb = pixels();
     const int c = size / 2;
@@ -303,7 +336,8 @@ TEST_F(CoronaPicture, GlowInTheDayColourAroundTheStar) {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
-TEST_F(CoronaPicture, InvisibleFromInsideTheAtmosphere) {
+TEST_F(CoronaPicture, InvisibleFromInsideTheAtmosphere)
+{
     star->setPosition(Vector3d(0.0, 0.0, -1.05e6));
     star->drawCorona(&camera);
     const auto rgb = pixels();
@@ -311,7 +345,8 @@ TEST_F(CoronaPicture, InvisibleFromInsideTheAtmosphere) {
         ASSERT_EQ(rgb[i], 0) << i;
 }
 
-TEST_F(CoronaPicture, LightMovedToTheStarsCentre) {
+TEST_F(CoronaPicture, LightMovedToTheStarsCentre)
+{
     star->configureLight(GL_LIGHT0, 1.0f, 0.9f, 0.8f);
     star->drawCorona(&camera);
     GLfloat position[4];
@@ -330,7 +365,8 @@ TEST_F(CoronaPicture, LightMovedToTheStarsCentre) {
     EXPECT_GT(rgb[middle + 2], 150);
 }
 
-TEST(StarConfig, TypePresetAndColoursReadBeforeTheSurface) {
+TEST(StarConfig, TypePresetAndColoursReadBeforeTheSurface)
+{
     auto star = std::make_unique<NyStar>();
     QDomDocument doc;
     star->readConfig(parse(doc, R"(<STAR NAME="ConfigTestSun" TYPE="PULSAR" RADIUS="2000" HEIGHT="100" ORBIT="0">
@@ -351,7 +387,8 @@ TEST(StarConfig, TypePresetAndColoursReadBeforeTheSurface) {
     EXPECT_EQ(planetLike->lightId, -1);
 }
 
-TEST_F(CoronaPicture, SurfaceInTheLightsColourUnderTheCorona) {
+TEST_F(CoronaPicture, SurfaceInTheLightsColourUnderTheCorona)
+{
     auto sun = std::make_unique<NyStar>();
     QDomDocument doc;
     sun->readConfig(parse(doc, R"(<STAR NAME="SurfaceTestSun" RADIUS="2000" HEIGHT="100" ORBIT="0">

@@ -11,11 +11,13 @@
 
 namespace {
 
-Vector3d star(const Starfield& field, int i) {
+Vector3d star(const Starfield& field, int i)
+{
     return {field.stars[3 * i], field.stars[3 * i + 1], field.stars[3 * i + 2]};
 }
 
-TEST(StarfieldStars, SameSkyOnEveryConstruction) {
+TEST(StarfieldStars, SameSkyOnEveryConstruction)
+{
     auto first = std::make_unique<Starfield>();
     // Whatever ran on the generator in between must not matter.
     std::srand(99);
@@ -25,7 +27,8 @@ TEST(StarfieldStars, SameSkyOnEveryConstruction) {
     EXPECT_EQ(first->stars, second->stars);
 }
 
-TEST(StarfieldStars, EveryStarOnTheSphere) {
+TEST(StarfieldStars, EveryStarOnTheSphere)
+{
     auto field = std::make_unique<Starfield>();
     // Three float components each off by half an ulp (about 0.004 at 1e5).
     const double tolerance = 0.02;
@@ -33,7 +36,8 @@ TEST(StarfieldStars, EveryStarOnTheSphere) {
         ASSERT_NEAR(star(*field, i).length(), Starfield::sphereRadius, tolerance) << "star " << i;
 }
 
-TEST(StarfieldStars, DrawsTakenInOrderAndStoredReversed) {
+TEST(StarfieldStars, DrawsTakenInOrderAndStoredReversed)
+{
     auto field = std::make_unique<Starfield>();
     std::srand(123);
     for (int i = 0; i < 3; ++i) {
@@ -48,7 +52,8 @@ TEST(StarfieldStars, DrawsTakenInOrderAndStoredReversed) {
     }
 }
 
-TEST(StarfieldStars, SpreadOverTheWholeSky) {
+TEST(StarfieldStars, SpreadOverTheWholeSky)
+{
     // A generator used with the wrong range piles the stars into one corner;
     // an even field has its centre of mass near the eye and stars in every octant.
     auto field = std::make_unique<Starfield>();

@@ -14,15 +14,15 @@
 // header offsets real files use. Reals are written Fortran style ("D" exponent).
 struct DemFile {
     std::string name = "fixture";
-    int referenceSystem = 0;         // 0 geographic (arc-seconds), 1 UTM (metres)
+    int referenceSystem = 0; // 0 geographic (arc-seconds), 1 UTM (metres)
     int zone = 0;
-    int elevationUnit = 2;           // 1 feet, 2 metres
-    double corners[8] = {};          // (x, y) of SW, NW, NE, SE
+    int elevationUnit = 2; // 1 feet, 2 metres
+    double corners[8] = {}; // (x, y) of SW, NW, NE, SE
     double minElevation = 0;
     double maxElevation = 0;
     double resolution[3] = {3, 3, 1};
-    std::size_t dataStart = 1024;    // 864: old short header; 1024 or 893: newer header
-    int datum = 0;                   // written for the newer header only
+    std::size_t dataStart = 1024; // 864: old short header; 1024 or 893: newer header
+    int datum = 0; // written for the newer header only
     struct Profile {
         double x = 0;
         double y = 0;
@@ -30,7 +30,8 @@ struct DemFile {
     };
     std::vector<Profile> profiles;
 
-    static std::string real(double v, int width = 24, int precision = 15) {
+    static std::string real(double v, int width = 24, int precision = 15)
+    {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%*.*E", width, precision, v);
         std::string s(buf);
@@ -39,13 +40,15 @@ struct DemFile {
                 c = 'D';
         return s;
     }
-    static std::string integer(long v, int width = 6) {
+    static std::string integer(long v, int width = 6)
+    {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%*ld", width, v);
         return buf;
     }
 
-    std::string text() const {
+    std::string text() const
+    {
         std::string out(dataStart, ' ');
         auto put = [&](std::size_t offset, const std::string& field) { out.replace(offset, field.size(), field); };
         put(0, name.substr(0, 40));
@@ -67,8 +70,8 @@ struct DemFile {
         for (std::size_t i = 0; i < profiles.size(); ++i) {
             const Profile& p = profiles[i];
             std::string record = integer(1) + integer(static_cast<long>(i) + 1) +
-                                 integer(static_cast<long>(p.elevations.size())) + integer(1) + real(p.x) +
-                                 real(p.y) + real(0) + real(minElevation) + real(maxElevation);
+                integer(static_cast<long>(p.elevations.size())) + integer(1) + real(p.x) + real(p.y) + real(0) +
+                real(minElevation) + real(maxElevation);
             for (int e : p.elevations)
                 record += integer(e);
             out += record + "\n";
@@ -78,8 +81,8 @@ struct DemFile {
 
     // A geographic grid of `columns` x `rows` samples from (west, south) in
     // degrees at `spacing` arc-seconds, elevation f(c, r).
-    template <class F>
-    static DemFile geographic(double west, double south, int columns, int rows, double spacing, F f) {
+    template <class F> static DemFile geographic(double west, double south, int columns, int rows, double spacing, F f)
+    {
         DemFile d;
         d.referenceSystem = 0;
         d.resolution[0] = d.resolution[1] = spacing;
@@ -113,20 +116,27 @@ struct BtFile {
     std::int32_t rows = 0;
     int bytesPerSample = 2;
     bool floats = false;
-    int utmFlag = 0;        // 1.0 to 1.2; 1.3 writes it as the units field
+    int utmFlag = 0; // 1.0 to 1.2; 1.3 writes it as the units field
     int zone = 0;
     double left = 0, right = 0, bottom = 0, top = 0;
-    std::vector<double> samples;   // column by column, south to north
-    std::size_t truncateTo = 0;    // cut the file to this many bytes when non-zero
+    std::vector<double> samples; // column by column, south to north
+    std::size_t truncateTo = 0; // cut the file to this many bytes when non-zero
 
-    std::string bytes() const {
+    std::string bytes() const
+    {
         std::string h(256, '\0');
         auto put = [&](std::size_t offset, const void* p, std::size_t n) {
             h.replace(offset, n, static_cast<const char*>(p), n);
         };
-        auto i16 = [&](std::size_t o, int v) { std::int16_t x = static_cast<std::int16_t>(v); put(o, &x, 2); };
+        auto i16 = [&](std::size_t o, int v) {
+            std::int16_t x = static_cast<std::int16_t>(v);
+            put(o, &x, 2);
+        };
         auto i32 = [&](std::size_t o, std::int32_t v) { put(o, &v, 4); };
-        auto f32 = [&](std::size_t o, double v) { float x = static_cast<float>(v); put(o, &x, 4); };
+        auto f32 = [&](std::size_t o, double v) {
+            float x = static_cast<float>(v);
+            put(o, &x, 4);
+        };
         auto f64 = [&](std::size_t o, double v) { put(o, &v, 8); };
         const std::string magic = "binterr" + version;
         put(0, magic.data(), magic.size());
@@ -170,11 +180,13 @@ struct BtFile {
     }
 };
 
-inline void writeFile(const std::string& path, const std::string& bytes) {
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-inline std::string readFile(const std::string& path) {
+inline std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -182,12 +194,14 @@ inline std::string readFile(const std::string& path) {
 }
 
 // True when the GDAL command-line tools can be run here.
-inline bool haveGdal() {
+inline bool haveGdal()
+{
     return std::system("gdal_translate --version > /dev/null 2>&1") == 0;
 }
 
 // Runs a shell command quietly; true on success.
-inline bool run(const std::string& command) {
+inline bool run(const std::string& command)
+{
     return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
 }
 
@@ -196,7 +210,8 @@ struct XyzPoint {
 };
 
 // GDAL's XYZ dump of a raster: one line per pixel centre.
-inline std::vector<XyzPoint> readXyz(const std::string& path) {
+inline std::vector<XyzPoint> readXyz(const std::string& path)
+{
     std::vector<XyzPoint> points;
     std::ifstream in(path);
     XyzPoint p{};

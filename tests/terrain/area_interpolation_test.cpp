@@ -12,7 +12,8 @@ namespace {
 
 // A geographic area over 0 ... n-1 degrees both ways, one sample per degree,
 // heights from a function of (column, row).
-std::unique_ptr<TerrainArea> gridArea(int n, const std::function<double(int, int)>& height) {
+std::unique_ptr<TerrainArea> gridArea(int n, const std::function<double(int, int)>& height)
+{
     auto area = std::make_unique<TerrainArea>();
     area->corners[0] = {0.0, 0.0};
     area->corners[1] = {0.0, n - 1.0};
@@ -22,11 +23,13 @@ std::unique_ptr<TerrainArea> gridArea(int n, const std::function<double(int, int
     area->floatSamples = true;
     EXPECT_TRUE(area->allocate());
     for (int c = 0; c < n; ++c)
-        for (int r = 0; r < n; ++r) area->setFromFloat(c, r, height(c, r));
+        for (int r = 0; r < n; ++r)
+            area->setFromFloat(c, r, height(c, r));
     return area;
 }
 
-TEST(AreaInterpolation, PassesThroughSamplesAndKeepsAnEvenSlopeEven) {
+TEST(AreaInterpolation, PassesThroughSamplesAndKeepsAnEvenSlopeEven)
+{
     // An even slope, rising 100 m per sample eastwards and 10 m northwards:
     // anywhere in the grid, edges included, the height is exactly on it.
     const auto area = gridArea(5, [](int c, int r) { return 100.0 * c + 10.0 * r; });
@@ -38,7 +41,8 @@ TEST(AreaInterpolation, PassesThroughSamplesAndKeepsAnEvenSlopeEven) {
             << p.longitude << ", " << p.latitude;
 }
 
-TEST(AreaInterpolation, NoTerraceAtASample) {
+TEST(AreaInterpolation, NoTerraceAtASample)
+{
     // A ridge: the slope just before a sample and just after it match, so
     // the ground does not flatten into a step at every sample.
     const auto area = gridArea(6, [](int c, int) { return 50.0 * c * c; });
@@ -46,12 +50,13 @@ TEST(AreaInterpolation, NoTerraceAtASample) {
     for (const double at : {1.0, 2.0, 3.0}) {
         const double before = (area->heightAt(at, 2.0) - area->heightAt(at - h, 2.0)) / h;
         const double after = (area->heightAt(at + h, 2.0) - area->heightAt(at, 2.0)) / h;
-        EXPECT_GT(before, 10.0) << at;   // smoothstep weights would give about 0 here
+        EXPECT_GT(before, 10.0) << at; // smoothstep weights would give about 0 here
         EXPECT_NEAR(before, after, 1.0) << at;
     }
 }
 
-TEST(AreaInterpolation, VoidsNextToThePointLeaveItOutsideOnesDoNot) {
+TEST(AreaInterpolation, VoidsNextToThePointLeaveItOutsideOnesDoNot)
+{
     const auto area = gridArea(6, [](int c, int r) { return 100.0 * c + 10.0 * r; });
     area->setFromFloat(3, 3, TerrainArea::noData);
     // Next to the void: no height.

@@ -19,12 +19,14 @@ protected:
     QTemporaryDir dir;
 };
 
-bool readBytes(TerrainArea& area, const std::string& bytes) {
+bool readBytes(TerrainArea& area, const std::string& bytes)
+{
     return readBTData(area, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 // 3 columns of 4 samples, each different; column-major like the file.
-BtFile smallGrid(const std::string& version) {
+BtFile smallGrid(const std::string& version)
+{
     BtFile bt;
     bt.version = version;
     bt.columns = 3;
@@ -41,7 +43,8 @@ BtFile smallGrid(const std::string& version) {
     return bt;
 }
 
-TEST_F(BtReaderTest, HeaderLayoutsOfEveryVersionGiveTheSameGrid) {
+TEST_F(BtReaderTest, HeaderLayoutsOfEveryVersionGiveTheSameGrid)
+{
     for (const char* version : {"1.0", "1.1", "1.2", "1.3"}) {
         const BtFile bt = smallGrid(version);
         TerrainArea area;
@@ -74,12 +77,12 @@ struct SampleKind {
     double expected;
 };
 
-TEST_F(BtReaderTest, SampleKinds) {
+TEST_F(BtReaderTest, SampleKinds)
+{
     const SampleKind kinds[] = {
-        {false, 2, -1234, -1234},
-        {false, 4, 1234, 1234},
-        {false, 4, 40000, 40000 - 65536},   // integer grids keep 16 bits
-        {true, 4, 40000.5, 40000.5},        // float grids keep the value
+        {false, 2, -1234, -1234},         {false, 4, 1234, 1234},
+        {false, 4, 40000, 40000 - 65536}, // integer grids keep 16 bits
+        {true, 4, 40000.5, 40000.5}, // float grids keep the value
         {true, 4, -0.25, -0.25},
     };
     for (const SampleKind& k : kinds) {
@@ -87,7 +90,7 @@ TEST_F(BtReaderTest, SampleKinds) {
             BtFile bt = smallGrid(version);
             bt.floats = k.floats;
             bt.bytesPerSample = k.bytesPerSample;
-            bt.samples[5] = k.written;   // column 1, row 1
+            bt.samples[5] = k.written; // column 1, row 1
             TerrainArea area;
             ASSERT_TRUE(readBytes(area, bt.bytes()));
             EXPECT_EQ(area.floatSamples, k.floats);
@@ -104,12 +107,16 @@ struct UtmCase {
     bool utm;
 };
 
-TEST_F(BtReaderTest, UtmFlagsByVersion) {
+TEST_F(BtReaderTest, UtmFlagsByVersion)
+{
     const UtmCase cases[] = {
-        {"1.0", 1, 13, true}, {"1.1", 1, -33, true}, {"1.2", 0, 13, false},
+        {"1.0", 1, 13, true},
+        {"1.1", 1, -33, true},
+        {"1.2", 0, 13, false},
         // 1.3 has no UTM flag: a zone means UTM, zone 0 geographic whatever the
         // units field (written where the flag used to be) says.
-        {"1.3", 0, 13, true}, {"1.3", 1, 0, false},
+        {"1.3", 0, 13, true},
+        {"1.3", 1, 0, false},
     };
     for (const UtmCase& u : cases) {
         BtFile bt = smallGrid(u.version);
@@ -136,7 +143,8 @@ TEST_F(BtReaderTest, UtmFlagsByVersion) {
     }
 }
 
-TEST_F(BtReaderTest, RefusesUnknownVersionsAndMissingFiles) {
+TEST_F(BtReaderTest, RefusesUnknownVersionsAndMissingFiles)
+{
     TerrainArea area;
     for (const char* version : {"1.4", "2.0", "1.", "X.Y"}) {
         BtFile bt = smallGrid("1.3");
@@ -152,14 +160,16 @@ TEST_F(BtReaderTest, RefusesUnknownVersionsAndMissingFiles) {
 
 // Damaged files: each is refused, before anything is allocated for it, with a
 // warning naming the file and the fault.
-TEST_F(BtReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
+TEST_F(BtReaderTest, DamagedFilesAreRefusedNamingFileAndFault)
+{
     struct Damage {
         const char* what;
         std::function<void(BtFile&)> damage;
         const char* message;
     };
     const Damage cases[] = {
-        {"cut inside the header", [](BtFile& b) { b.truncateTo = 100; }, "it ends inside its header (100 of 256 bytes)"},
+        {"cut inside the header", [](BtFile& b) { b.truncateTo = 100; },
+         "it ends inside its header (100 of 256 bytes)"},
         {"cut inside the samples", [](BtFile& b) { b.truncateTo = 256 + 2 * 5 + 1; },
          "its header declares 3 x 4 samples of 2 bytes, more than the file holds"},
         {"16384 x 16384 samples in a small file",
@@ -172,7 +182,11 @@ TEST_F(BtReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
         {"negative rows", [](BtFile& b) { b.rows = -1; }, "its header declares 3 x -1 samples"},
         {"huge grid", [](BtFile& b) { b.columns = b.rows = 2000000000; },
          "its header declares 2000000000 x 2000000000 samples of 2 bytes, more than the file holds"},
-        {"float flag on 16-bit data", [](BtFile& b) { b.floats = true; b.bytesPerSample = 2; },
+        {"float flag on 16-bit data",
+         [](BtFile& b) {
+             b.floats = true;
+             b.bytesPerSample = 2;
+         },
          "its header declares float samples of 2 bytes"},
         {"three bytes per sample", [](BtFile& b) { b.bytesPerSample = 3; }, "its header declares 3 bytes per sample"},
         {"empty extents", [](BtFile& b) { b.right = b.left; }, "its extents are empty or no numbers"},
@@ -187,16 +201,17 @@ TEST_F(BtReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
             << d.what;
         EXPECT_FALSE(area.hasSamples()) << d.what;
         EXPECT_TRUE(cap.containsPart(std::string("BT file bad.bt refused: ") + d.message))
-            << d.what << "\n" << (cap.messages().empty() ? std::string() : cap.messages().back());
+            << d.what << "\n"
+            << (cap.messages().empty() ? std::string() : cap.messages().back());
     }
     // Integer data flagged as floats: its pairs of 16-bit heights make floats
     // far beyond any terrain.
     BtFile ints = smallGrid("1.3");
     ints.bytesPerSample = 4;
     for (double& v : ints.samples)
-        v = 0x7F000000 + v;   // as 32-bit integers: bit patterns of floats near 1.7e38
+        v = 0x7F000000 + v; // as 32-bit integers: bit patterns of floats near 1.7e38
     std::string bytes = ints.bytes();
-    bytes[20] = 1;   // the float flag
+    bytes[20] = 1; // the float flag
     MessageCapture cap;
     TerrainArea area;
     EXPECT_FALSE(readBTData(area, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "ints.bt"));
@@ -205,15 +220,16 @@ TEST_F(BtReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
 
 // Voids: -32768 in integer files, -32768 and huge negative numbers (and
 // non-numbers) in float files. None becomes a height.
-TEST_F(BtReaderTest, VoidsAreFilledFromTheirNeighboursAndCounted) {
+TEST_F(BtReaderTest, VoidsAreFilledFromTheirNeighboursAndCounted)
+{
     for (bool floats : {false, true}) {
         BtFile bt = smallGrid("1.3");
         bt.floats = floats;
         bt.bytesPerSample = floats ? 4 : 2;
-        bt.samples[5] = -32768;   // (1, 1)
+        bt.samples[5] = -32768; // (1, 1)
         if (floats) {
-            bt.samples[6] = -3.4028234663852886e38;    // (1, 2)
-            bt.samples[0] = std::nan("");              // (0, 0)
+            bt.samples[6] = -3.4028234663852886e38; // (1, 2)
+            bt.samples[0] = std::nan(""); // (0, 0)
         }
         MessageCapture cap;
         TerrainArea area;
@@ -228,7 +244,8 @@ TEST_F(BtReaderTest, VoidsAreFilledFromTheirNeighboursAndCounted) {
     }
 }
 
-TEST_F(BtReaderTest, ReadsFromAFile) {
+TEST_F(BtReaderTest, ReadsFromAFile)
+{
     writeFile(path("a.bt"), smallGrid("1.2").bytes());
     TerrainArea area;
     ASSERT_TRUE(readBT(area, path("a.bt")));
@@ -239,20 +256,21 @@ TEST_F(BtReaderTest, ReadsFromAFile) {
 
 class BtAgainstGdal : public BtReaderTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!haveGdal())
             GTEST_SKIP() << "GDAL command-line tools not installed";
         std::ofstream asc(path("grid.asc"));
         asc << "ncols 13\nnrows 11\nxllcorner -105.0125\nyllcorner 39.9875\ncellsize 0.0025\n";
         for (int row = 10; row >= 0; --row)
             for (int c = 0; c < 13; ++c)
-                asc << (-20 + 7 * c + 13 * row) * (c % 2 ? 1.0 : 1.5) + (c == 5 ? 0.25 : 0.0)
-                    << (c == 12 ? "\n" : " ");
+                asc << (-20 + 7 * c + 13 * row) * (c % 2 ? 1.0 : 1.5) + (c == 5 ? 0.25 : 0.0) << (c == 12 ? "\n" : " ");
     }
 
     // Every pixel of GDAL's XYZ dump (cell centres) lies on one of our samples,
     // within a tenth of a cell, and holds its height.
-    void expectSameSamples(const TerrainArea& area, const std::string& xyzPath) {
+    void expectSameSamples(const TerrainArea& area, const std::string& xyzPath)
+    {
         const std::vector<XyzPoint> points = readXyz(xyzPath);
         ASSERT_EQ(points.size(), static_cast<std::size_t>(area.columns) * area.rows);
         for (const XyzPoint& p : points) {
@@ -267,12 +285,13 @@ protected:
     }
 };
 
-TEST_F(BtAgainstGdal, EverySampleType) {
+TEST_F(BtAgainstGdal, EverySampleType)
+{
     for (const char* type : {"Int16", "Int32", "Float32"}) {
         const std::string bt = path(std::string("g") + type + ".bt");
         const std::string xyz = path(std::string("g") + type + ".xyz");
-        ASSERT_TRUE(run(std::string("gdal_translate -a_srs EPSG:4267 -of BT -ot ") + type + " " + path("grid.asc") +
-                        " " + bt));
+        ASSERT_TRUE(
+            run(std::string("gdal_translate -a_srs EPSG:4267 -of BT -ot ") + type + " " + path("grid.asc") + " " + bt));
         ASSERT_TRUE(run("gdal_translate -of XYZ " + bt + " " + xyz));
         TerrainArea area;
         ASSERT_TRUE(readBT(area, bt)) << type;
@@ -286,9 +305,10 @@ TEST_F(BtAgainstGdal, EverySampleType) {
     }
 }
 
-TEST_F(BtAgainstGdal, UtmTakesItsZoneFromThePrjBesideIt) {
-    ASSERT_TRUE(run("gdalwarp -s_srs EPSG:4267 -t_srs EPSG:26713 -tr 30 30 -r near " + path("grid.asc") + " " +
-                    path("u.tif")));
+TEST_F(BtAgainstGdal, UtmTakesItsZoneFromThePrjBesideIt)
+{
+    ASSERT_TRUE(
+        run("gdalwarp -s_srs EPSG:4267 -t_srs EPSG:26713 -tr 30 30 -r near " + path("grid.asc") + " " + path("u.tif")));
     ASSERT_TRUE(run("gdal_translate -of BT -ot Float32 " + path("u.tif") + " " + path("u.bt")));
     ASSERT_TRUE(run("gdal_translate -of XYZ " + path("u.bt") + " " + path("u.xyz")));
     // GDAL writes the northern zone 13 as -13 in the header, sets the flag for
@@ -315,7 +335,8 @@ TEST_F(BtAgainstGdal, UtmTakesItsZoneFromThePrjBesideIt) {
     MessageCapture cap;
     TerrainArea lambert;
     EXPECT_FALSE(readBT(lambert, path("u.bt")));
-    EXPECT_TRUE(cap.containsPart("BT file " + path("u.bt") + " refused: its .prj holds no geographic system and no UTM zone"));
+    EXPECT_TRUE(
+        cap.containsPart("BT file " + path("u.bt") + " refused: its .prj holds no geographic system and no UTM zone"));
 }
 
-}  // namespace
+} // namespace

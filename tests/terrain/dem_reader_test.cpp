@@ -20,15 +20,18 @@ protected:
 };
 
 // Elevation pattern that differs in every cell of a small grid.
-int pattern(int c, int r) {
+int pattern(int c, int r)
+{
     return 100 + 7 * c + 13 * r;
 }
 
-void putField(std::string& text, std::size_t offset, const std::string& field) {
+void putField(std::string& text, std::size_t offset, const std::string& field)
+{
     text.replace(offset, field.size(), field);
 }
 
-TEST_F(DemReaderTest, FindsTheFirstProfileAfterEitherHeaderForm) {
+TEST_F(DemReaderTest, FindsTheFirstProfileAfterEitherHeaderForm)
+{
     for (std::size_t start : {864u, 1024u, 893u}) {
         DemFile dem = DemFile::geographic(10.0, 45.0, 4, 5, 3.0, pattern);
         dem.dataStart = start;
@@ -40,10 +43,11 @@ TEST_F(DemReaderTest, FindsTheFirstProfileAfterEitherHeaderForm) {
     }
 }
 
-TEST_F(DemReaderTest, RefusesFilesWithoutARecognisableFirstProfile) {
+TEST_F(DemReaderTest, RefusesFilesWithoutARecognisableFirstProfile)
+{
     DemFile dem = DemFile::geographic(10.0, 45.0, 2, 2, 3.0, pattern);
     std::string text = dem.text();
-    putField(text, 1024, DemFile::integer(2));   // first record claims to be row 2
+    putField(text, 1024, DemFile::integer(2)); // first record claims to be row 2
     TerrainArea area;
     EXPECT_FALSE(readDEMData(area, text));
     EXPECT_FALSE(readDEMData(area, ""));
@@ -51,7 +55,8 @@ TEST_F(DemReaderTest, RefusesFilesWithoutARecognisableFirstProfile) {
     EXPECT_FALSE(area.hasSamples());
 }
 
-TEST_F(DemReaderTest, ReadsFortranExponentsInCornersAndResolution) {
+TEST_F(DemReaderTest, ReadsFortranExponentsInCornersAndResolution)
+{
     DemFile dem;
     dem.referenceSystem = 1;
     dem.zone = 13;
@@ -60,10 +65,11 @@ TEST_F(DemReaderTest, ReadsFortranExponentsInCornersAndResolution) {
     dem.maxElevation = 1600;
     dem.profiles = {{105600, 4500000, {1500, 1510}}, {105630, 4500000, {1520, 1530}}};
     std::string text = dem.text();
-    const char* corners[] = {"0.1056D+06", "0.4500D+07", "0.1056D+06", "0.450003D+07",
+    const char* corners[] = {"0.1056D+06",  "0.4500D+07",   "0.1056D+06",  "0.450003D+07",
                              "0.10563D+06", "0.450003D+07", "0.10563D+06", "0.4500D+07"};
     for (int i = 0; i < 8; ++i)
-        putField(text, 546 + 24 * i, std::string(24, ' ').replace(24 - std::strlen(corners[i]), std::string::npos, corners[i]));
+        putField(text, 546 + 24 * i,
+                 std::string(24, ' ').replace(24 - std::strlen(corners[i]), std::string::npos, corners[i]));
     putField(text, 816, "0.300000D+020.300000D+020.100000D+01");
     TerrainArea area;
     ASSERT_TRUE(readDEMData(area, text));
@@ -76,7 +82,8 @@ TEST_F(DemReaderTest, ReadsFortranExponentsInCornersAndResolution) {
     EXPECT_EQ(area.sample(1, 1), 1530);
 }
 
-TEST_F(DemReaderTest, OneDegreeAtThreeArcSecondsSpans1201By1201) {
+TEST_F(DemReaderTest, OneDegreeAtThreeArcSecondsSpans1201By1201)
+{
     DemFile dem = DemFile::geographic(10.0, 45.0, 1201, 1201, 3.0, [](int c, int r) { return (c * 3 + r) % 1000; });
     TerrainArea area;
     ASSERT_TRUE(readDEMData(area, dem.text()));
@@ -91,7 +98,8 @@ TEST_F(DemReaderTest, OneDegreeAtThreeArcSecondsSpans1201By1201) {
     EXPECT_EQ(area.sample(17, 400), (17 * 3 + 400) % 1000);
 }
 
-TEST_F(DemReaderTest, GeographicGridsFollowTheHeaderSpacing) {
+TEST_F(DemReaderTest, GeographicGridsFollowTheHeaderSpacing)
+{
     // 9 arc-seconds: a grid sized at 1200 per degree would have 37 x 31 cells
     // with the data squeezed into the first profiles and rows.
     for (double spacing : {9.0, 1.0, 30.0}) {
@@ -112,12 +120,13 @@ struct UnitCase {
     bool floats;
 };
 
-TEST_F(DemReaderTest, ElevationUnitsAndVerticalResolution) {
+TEST_F(DemReaderTest, ElevationUnitsAndVerticalResolution)
+{
     const UnitCase cases[] = {
-        {1, 1.0, 1000, 304.8, true},     // feet
-        {2, 1.0, 1000, 1000.0, false},   // metres in a 16-bit grid
-        {2, 0.1, 12345, 1234.5, true},   // tenths of metres
-        {1, 0.1, 1000, 30.48, true},     // tenths of feet
+        {1, 1.0, 1000, 304.8, true}, // feet
+        {2, 1.0, 1000, 1000.0, false}, // metres in a 16-bit grid
+        {2, 0.1, 12345, 1234.5, true}, // tenths of metres
+        {1, 0.1, 1000, 30.48, true}, // tenths of feet
     };
     for (const UnitCase& u : cases) {
         DemFile dem = DemFile::geographic(10.0, 45.0, 2, 2, 3.0, [&](int, int) { return u.raw; });
@@ -133,7 +142,8 @@ TEST_F(DemReaderTest, ElevationUnitsAndVerticalResolution) {
     }
 }
 
-TEST_F(DemReaderTest, FeetHeaderBoundsClampInMetres) {
+TEST_F(DemReaderTest, FeetHeaderBoundsClampInMetres)
+{
     DemFile dem = DemFile::geographic(10.0, 45.0, 2, 3, 3.0, [](int c, int r) { return 1000 + 500 * c + r; });
     dem.elevationUnit = 1;
     TerrainArea area;
@@ -145,7 +155,8 @@ TEST_F(DemReaderTest, FeetHeaderBoundsClampInMetres) {
 }
 
 // A void takes the height of one of the samples around it (eight neighbours).
-void expectFilledFromNeighbours(const TerrainArea& area, const std::vector<std::vector<double>>& before, int c, int r) {
+void expectFilledFromNeighbours(const TerrainArea& area, const std::vector<std::vector<double>>& before, int c, int r)
+{
     std::vector<double> around;
     for (int dc = -1; dc <= 1; ++dc)
         for (int dr = -1; dr <= 1; ++dr)
@@ -154,7 +165,8 @@ void expectFilledFromNeighbours(const TerrainArea& area, const std::vector<std::
     EXPECT_NE(std::find(around.begin(), around.end(), area.sample(c, r)), around.end()) << c << ", " << r;
 }
 
-TEST_F(DemReaderTest, ProfilesArePlacedByTheirStartingNorthing) {
+TEST_F(DemReaderTest, ProfilesArePlacedByTheirStartingNorthing)
+{
     DemFile dem = DemFile::geographic(10.0, 45.0, 2, 6, 3.0, pattern);
     // The second profile starts 3 samples north of the base and has 3 elevations.
     dem.profiles[1].y += 3 * 3.0;
@@ -175,17 +187,18 @@ TEST_F(DemReaderTest, ProfilesArePlacedByTheirStartingNorthing) {
     EXPECT_TRUE(cap.containsPart("3 void samples filled from their neighbours"));
 }
 
-TEST_F(DemReaderTest, ElevationsOutsideTheGridAreSkipped) {
+TEST_F(DemReaderTest, ElevationsOutsideTheGridAreSkipped)
+{
     DemFile dem = DemFile::geographic(10.0, 45.0, 3, 4, 3.0, pattern);
-    dem.profiles[0].elevations.resize(40, 150);   // runs far past the northern edge
-    dem.profiles[1].y -= 2 * 3.0;                 // starts two rows south of the base
-    dem.profiles[2].y += 1e9;                     // starts far north of the grid
+    dem.profiles[0].elevations.resize(40, 150); // runs far past the northern edge
+    dem.profiles[1].y -= 2 * 3.0; // starts two rows south of the base
+    dem.profiles[2].y += 1e9; // starts far north of the grid
     dem.maxElevation = 150;
     TerrainArea area;
     ASSERT_TRUE(readDEMData(area, dem.text()));
     EXPECT_EQ(area.size(), std::make_pair(3, 4));
     EXPECT_EQ(area.sample(0, 3), pattern(0, 3));
-    EXPECT_EQ(area.sample(1, 0), pattern(1, 2));   // rows -2 and -1 fell off the south edge
+    EXPECT_EQ(area.sample(1, 0), pattern(1, 2)); // rows -2 and -1 fell off the south edge
     EXPECT_EQ(area.sample(1, 1), pattern(1, 3));
     // What no profile reached is filled from the nearest heights, never a pit.
     for (int r = 0; r < 4; ++r) {
@@ -195,7 +208,8 @@ TEST_F(DemReaderTest, ElevationsOutsideTheGridAreSkipped) {
     EXPECT_EQ(area.countVoids(), 0u);
 }
 
-TEST_F(DemReaderTest, ShortFileIsRefusedNamingIt) {
+TEST_F(DemReaderTest, ShortFileIsRefusedNamingIt)
+{
     DemFile dem = DemFile::geographic(10.0, 45.0, 3, 4, 3.0, pattern);
     std::string text = dem.text();
     // Cut inside the second profile's elevations.
@@ -208,7 +222,8 @@ TEST_F(DemReaderTest, ShortFileIsRefusedNamingIt) {
     EXPECT_TRUE(cap.containsPart("DEM file cut.dem refused: profile 2 ends after 2 elevations"));
 }
 
-TEST_F(DemReaderTest, RefusesAHeaderWithoutUsableResolution) {
+TEST_F(DemReaderTest, RefusesAHeaderWithoutUsableResolution)
+{
     for (double spacing : {0.0, -3.0}) {
         DemFile dem = DemFile::geographic(10.0, 45.0, 3, 4, 3.0, pattern);
         dem.resolution[0] = spacing;
@@ -229,7 +244,8 @@ struct DatumCase {
 
 // The datum chooses the ellipsoid a UTM grid is converted on; the corners stay
 // where the file puts them.
-TEST_F(DemReaderTest, DatumPicksTheEllipsoidOfUtmGrids) {
+TEST_F(DemReaderTest, DatumPicksTheEllipsoidOfUtmGrids)
+{
     const DatumCase cases[] = {
         {1, 1024, 4, true},  {1, 1024, 3, true},  {1, 1024, 2, true}, {1, 1024, 1, false},
         {1, 1024, 0, false}, {1, 1024, 7, false}, {1, 864, 4, false}, {0, 1024, 4, false},
@@ -277,11 +293,12 @@ TEST_F(DemReaderTest, DatumPicksTheEllipsoidOfUtmGrids) {
 // Voids in any place of a profile, also where the void runs into the field
 // before it without a blank ("...D+02-32768"), are read as voids, the numbers
 // after them stay in place, and the voids are filled from their neighbours.
-TEST_F(DemReaderTest, VoidsRunningIntoTheFieldBeforeAreVoidsAndGetFilled) {
+TEST_F(DemReaderTest, VoidsRunningIntoTheFieldBeforeAreVoidsAndGetFilled)
+{
     const int rows = 5;
     DemFile dem = DemFile::geographic(10.0, 45.0, 3, rows, 3.0, pattern);
-    dem.profiles[0].elevations[0] = -32768;   // right after the profile's maximum
-    dem.profiles[1].elevations[2] = -32767;   // between two heights
+    dem.profiles[0].elevations[0] = -32768; // right after the profile's maximum
+    dem.profiles[1].elevations[2] = -32767; // between two heights
     dem.profiles[2].elevations[rows - 1] = -32768;
     const std::string text = dem.text();
     ASSERT_NE(text.find("D+02-32768"), std::string::npos) << "the fixture should run the fields together";
@@ -307,7 +324,8 @@ TEST_F(DemReaderTest, VoidsRunningIntoTheFieldBeforeAreVoidsAndGetFilled) {
 }
 
 // Damaged files: each is refused with a warning naming the file and the fault.
-TEST_F(DemReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
+TEST_F(DemReaderTest, DamagedFilesAreRefusedNamingFileAndFault)
+{
     struct Damage {
         const char* what;
         std::function<void(DemFile&, std::string&)> damage;
@@ -336,13 +354,12 @@ TEST_F(DemReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
         {"a profile out of order",
          [](DemFile&, std::string& t) {
              const std::string record = DemFile::integer(1) + DemFile::integer(2) + DemFile::integer(4);
-             t.replace(t.find(record, 1024), record.size(), DemFile::integer(1) + DemFile::integer(3) + DemFile::integer(4));
+             t.replace(t.find(record, 1024), record.size(),
+                       DemFile::integer(1) + DemFile::integer(3) + DemFile::integer(4));
          },
          "profile 2 is numbered 3"},
         {"minimum = maximum = 0",
-         [](DemFile&, std::string& t) {
-             putField(t, 546 + 8 * 24, DemFile::real(0) + DemFile::real(0));
-         },
+         [](DemFile&, std::string& t) { putField(t, 546 + 8 * 24, DemFile::real(0) + DemFile::real(0)); },
          "12 elevations lie outside the header's range of heights"},
         {"a header that declares a grid the file cannot hold",
          [](DemFile&, std::string& t) {
@@ -361,7 +378,8 @@ TEST_F(DemReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
         EXPECT_FALSE(readDEMData(area, text, "damaged.dem")) << d.what;
         EXPECT_FALSE(area.hasSamples()) << d.what;
         EXPECT_TRUE(cap.containsPart(std::string("DEM file damaged.dem refused: ") + d.message))
-            << d.what << "\n" << (cap.messages().empty() ? std::string() : cap.messages().back());
+            << d.what << "\n"
+            << (cap.messages().empty() ? std::string() : cap.messages().back());
     }
 }
 
@@ -369,7 +387,8 @@ TEST_F(DemReaderTest, DamagedFilesAreRefusedNamingFileAndFault) {
 
 class DemAgainstGdal : public DemReaderTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!haveGdal())
             GTEST_SKIP() << "GDAL command-line tools not installed";
         // 13 x 11 cells at 9 arc-seconds near (-105, 40), every cell different.
@@ -385,7 +404,8 @@ protected:
     // `factor`), and every cell of our grid is met. (x0, y0) is our south-west
     // sample, (dx, dy) the spacing, all in the file's planimetric units.
     void expectSameSamples(const TerrainArea& area, const std::string& xyzPath, double x0, double y0, double dx,
-                           double dy, double factor) {
+                           double dy, double factor)
+    {
         const std::vector<XyzPoint> points = readXyz(xyzPath);
         ASSERT_FALSE(points.empty());
         std::vector<bool> met(static_cast<std::size_t>(area.columns) * area.rows, false);
@@ -407,7 +427,8 @@ protected:
     }
 };
 
-TEST_F(DemAgainstGdal, GeographicMetres) {
+TEST_F(DemAgainstGdal, GeographicMetres)
+{
     ASSERT_TRUE(run("gdal_translate -a_srs EPSG:4267 -of USGSDEM -co PRODUCT=DEFAULT " + path("grid.asc") + " " +
                     path("g.dem")));
     ASSERT_TRUE(run("gdal_translate -of XYZ " + path("g.dem") + " " + path("g.xyz")));
@@ -430,7 +451,8 @@ TEST_F(DemAgainstGdal, GeographicMetres) {
     expectSameSamples(area, path("g.xyz"), area.west(), area.south(), 9.0 / 3600, 9.0 / 3600, 1.0);
 }
 
-TEST_F(DemAgainstGdal, GeographicTenthsOfMetres) {
+TEST_F(DemAgainstGdal, GeographicTenthsOfMetres)
+{
     ASSERT_TRUE(run("gdal_translate -a_srs EPSG:4267 -of USGSDEM -co PRODUCT=DEFAULT -co ZRESOLUTION=0.1 " +
                     path("grid.asc") + " " + path("z.dem")));
     ASSERT_TRUE(run("gdal_translate -of XYZ " + path("z.dem") + " " + path("z.xyz")));
@@ -440,7 +462,8 @@ TEST_F(DemAgainstGdal, GeographicTenthsOfMetres) {
     expectSameSamples(area, path("z.xyz"), area.west(), area.south(), 9.0 / 3600, 9.0 / 3600, 1.0);
 }
 
-TEST_F(DemAgainstGdal, GeographicFeet) {
+TEST_F(DemAgainstGdal, GeographicFeet)
+{
     ASSERT_TRUE(run("gdal_translate -a_srs EPSG:4267 -of USGSDEM -co PRODUCT=DEFAULT " + path("grid.asc") + " " +
                     path("f.dem")));
     // GDAL always writes metres; mark the elevations as feet, which GDAL then
@@ -457,11 +480,12 @@ TEST_F(DemAgainstGdal, GeographicFeet) {
 
 struct UtmSource {
     const char* epsg;
-    int datumShiftX;   // no datum moves the corners any more: all zero
+    int datumShiftX; // no datum moves the corners any more: all zero
     int datumShiftY;
 };
 
-TEST_F(DemAgainstGdal, UtmMetres) {
+TEST_F(DemAgainstGdal, UtmMetres)
+{
     // WGS84 (datum code 3), NAD83 (code 4) and NAD27 (code 1) all stay where
     // their coordinates say; the datum only picks the ellipsoid.
     for (UtmSource src : {UtmSource{"32613", 0, 0}, UtmSource{"26913", 0, 0}, UtmSource{"26713", 0, 0}}) {
@@ -495,4 +519,4 @@ TEST_F(DemAgainstGdal, UtmMetres) {
     }
 }
 
-}  // namespace
+} // namespace

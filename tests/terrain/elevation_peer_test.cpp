@@ -34,50 +34,58 @@ enum class Format { Dem, Bt };
 
 struct PeerCase {
     const char* name;
-    double west, south, east, north;   // the cut from the relief, degrees
-    const char* sourceSrs;             // the relief's datum for this case
-    const char* targetSrs;             // nullptr: stay geographic
-    const char* projDefinition;        // the same UTM zone for PROJ (inverse to degrees)
-    double spacing;                    // metres (UTM grids)
+    double west, south, east, north; // the cut from the relief, degrees
+    const char* sourceSrs; // the relief's datum for this case
+    const char* targetSrs; // nullptr: stay geographic
+    const char* projDefinition; // the same UTM zone for PROJ (inverse to degrees)
+    double spacing; // metres (UTM grids)
     Format format;
-    const char* type;                  // GDAL data type of the samples
-    bool voids;                        // the grid reaches beyond the relief's cut
-    bool grs80;                        // the ellipsoid our reader must pick
+    const char* type; // GDAL data type of the samples
+    bool voids; // the grid reaches beyond the relief's cut
+    bool grs80; // the ellipsoid our reader must pick
 };
 
-void PrintTo(const PeerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PeerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const PeerCase kCases[] = {
     // Geographic, 5' spacing written with seven digits (300.0028").
-    {"hawaii_geographic_dem", -157.0, 18.8, -154.6, 21.4, "EPSG:4267", nullptr, nullptr, 0, Format::Dem, "Int16",
-     false, false},
+    {"hawaii_geographic_dem", -157.0, 18.8, -154.6, 21.4, "EPSG:4267", nullptr, nullptr, 0, Format::Dem, "Int16", false,
+     false},
     {"alps_geographic_bt_int", 6.0, 44.0, 12.0, 48.0, "EPSG:4326", nullptr, nullptr, 0, Format::Bt, "Int16", false,
      false},
     {"new_zealand_geographic_bt_float", 166.0, -47.0, 179.0, -34.0, "EPSG:4326", nullptr, nullptr, 0, Format::Bt,
      "Float32", false, false},
     // UTM, with the voids of a rotated grid's corners.
-    {"hawaii_utm5_nad27_dem", -156.2, 18.8, -154.7, 20.4, "EPSG:4267", "EPSG:26705",
-     "+proj=utm +zone=5 +ellps=clrk66", 3000, Format::Dem, "Int16", true, false},
+    {"hawaii_utm5_nad27_dem", -156.2, 18.8, -154.7, 20.4, "EPSG:4267", "EPSG:26705", "+proj=utm +zone=5 +ellps=clrk66",
+     3000, Format::Dem, "Int16", true, false},
     {"norway_utm33_wgs84_dem", 9.0, 58.5, 17.0, 62.5, "EPSG:4326", "EPSG:32633", "+proj=utm +zone=33 +ellps=WGS84",
      5000, Format::Dem, "Int16", true, true},
-    {"kenya_utm37_wgs72_dem", 35.5, -1.5, 40.5, 2.5, "EPSG:4322", "EPSG:32237", "+proj=utm +zone=37 +ellps=WGS72",
-     5000, Format::Dem, "Int16", true, true},
+    {"kenya_utm37_wgs72_dem", 35.5, -1.5, 40.5, 2.5, "EPSG:4322", "EPSG:32237", "+proj=utm +zone=37 +ellps=WGS72", 5000,
+     Format::Dem, "Int16", true, true},
     {"colorado_utm13_nad83_bt_float", -108.0, 38.0, -104.0, 41.0, "EPSG:4269", "EPSG:26913",
      "+proj=utm +zone=13 +ellps=GRS80", 4000, Format::Bt, "Float32", true, true},
     {"sydney_utm56_south_wgs84_bt_int", 149.0, -35.5, 153.5, -32.0, "EPSG:4326", "EPSG:32756",
      "+proj=utm +zone=56 +south +ellps=WGS84", 4000, Format::Bt, "Int16", true, true},
 };
 
-std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+std::string shellQuoted(const std::string& s)
+{
+    return "'" + s + "'";
+}
 
 class ElevationPeer : public ::testing::TestWithParam<PeerCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!haveGdal() || !std::filesystem::exists(kEtopo))
             GTEST_SKIP() << "GDAL or the ETOPO relief (ferret-datasets) is not installed";
         ctx = proj_context_create();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (ctx)
             proj_context_destroy(ctx);
     }
@@ -86,14 +94,15 @@ protected:
 
     // The relief's longitudes run 0 ... 360 east; a copy shifted by a whole
     // turn serves the western hemisphere. Both carry the case's datum.
-    std::string relief(const PeerCase& c) {
+    std::string relief(const PeerCase& c)
+    {
         const std::string vrt = path("relief.vrt");
         std::string shift;
         if (c.west < 0) {
             const double x0 = -0.041667052558463 - 360.0;
             const double x1 = x0 + 4320 * 0.083334105116925;
-            shift = " -a_ullr " + std::to_string(x0) + " 90.041666666666671 " + std::to_string(x1) +
-                    " -90.041666666666671";
+            shift =
+                " -a_ullr " + std::to_string(x0) + " 90.041666666666671 " + std::to_string(x1) + " -90.041666666666671";
         }
         EXPECT_TRUE(run(std::string("gdal_translate -of VRT -a_srs ") + c.sourceSrs + shift + " " + kEtopo + " " +
                         shellQuoted(vrt)));
@@ -101,32 +110,37 @@ protected:
     }
 
     // Writes the case's file with GDAL; returns its path.
-    std::string write(const PeerCase& c) {
+    std::string write(const PeerCase& c)
+    {
         const std::string vrt = relief(c);
         const std::string cut = path("cut.tif");
         const std::string grid = path("grid.tif");
         char window[200];
         std::snprintf(window, sizeof window, " -projwin %.6f %.6f %.6f %.6f ", c.west, c.north, c.east, c.south);
-        EXPECT_TRUE(run(std::string("gdal_translate -ot ") + c.type + window + shellQuoted(vrt) + " " + shellQuoted(cut)));
+        EXPECT_TRUE(
+            run(std::string("gdal_translate -ot ") + c.type + window + shellQuoted(vrt) + " " + shellQuoted(cut)));
         std::string source = cut;
         if (c.targetSrs) {
             const std::string nodata = c.format == Format::Dem ? "-32767" : "-32768";
             EXPECT_TRUE(run(std::string("gdalwarp -t_srs ") + c.targetSrs + " -tr " + std::to_string(c.spacing) + " " +
-                            std::to_string(c.spacing) + " -r bilinear -dstnodata " + nodata + " " + shellQuoted(cut) + " " +
-                            shellQuoted(grid)));
+                            std::to_string(c.spacing) + " -r bilinear -dstnodata " + nodata + " " + shellQuoted(cut) +
+                            " " + shellQuoted(grid)));
             source = grid;
         }
         const std::string out = path(c.format == Format::Dem ? "area.dem" : "area.bt");
         if (c.format == Format::Dem)
-            EXPECT_TRUE(run("gdal_translate -of USGSDEM -co PRODUCT=DEFAULT " + shellQuoted(source) + " " + shellQuoted(out)));
+            EXPECT_TRUE(
+                run("gdal_translate -of USGSDEM -co PRODUCT=DEFAULT " + shellQuoted(source) + " " + shellQuoted(out)));
         else
-            EXPECT_TRUE(run(std::string("gdal_translate -of BT -ot ") + c.type + " " + shellQuoted(source) + " " + shellQuoted(out)));
+            EXPECT_TRUE(run(std::string("gdal_translate -of BT -ot ") + c.type + " " + shellQuoted(source) + " " +
+                            shellQuoted(out)));
         EXPECT_TRUE(run("gdal_translate -of XYZ " + shellQuoted(out) + " " + shellQuoted(path("area.xyz"))));
         return out;
     }
 
     // GDAL's position of a sample in degrees (longitude, latitude).
-    std::pair<double, double> degrees(const PeerCase& c, PJ* pj, const XyzPoint& p) const {
+    std::pair<double, double> degrees(const PeerCase& c, PJ* pj, const XyzPoint& p) const
+    {
         if (!pj)
             return {p.x, p.y};
         const PJ_COORD lonLat = proj_trans(pj, PJ_INV, proj_coord(p.x, p.y, 0, 0));
@@ -137,15 +151,16 @@ protected:
     PJ_CONTEXT* ctx = nullptr;
 };
 
-TEST_P(ElevationPeer, SamplesPlacesAndPlanetHeightsMatchGdal) {
+TEST_P(ElevationPeer, SamplesPlacesAndPlanetHeightsMatchGdal)
+{
     const PeerCase& c = GetParam();
     const std::string file = write(c);
     ASSERT_FALSE(HasFailure()) << "GDAL could not write the case";
     const std::vector<XyzPoint> points = readXyz(path("area.xyz"));
     ASSERT_FALSE(points.empty());
     const double voidValue = c.format == Format::Dem ? -32767 : -32768;
-    const std::size_t gdalVoids =
-        static_cast<std::size_t>(std::count_if(points.begin(), points.end(), [&](const XyzPoint& p) { return p.z == voidValue; }));
+    const std::size_t gdalVoids = static_cast<std::size_t>(
+        std::count_if(points.begin(), points.end(), [&](const XyzPoint& p) { return p.z == voidValue; }));
     EXPECT_EQ(gdalVoids > 0, c.voids) << "the case's file should " << (c.voids ? "" : "not ") << "have voids";
 
     // The reader alone: the grid as the file holds it.
@@ -193,7 +208,7 @@ TEST_P(ElevationPeer, SamplesPlacesAndPlanetHeightsMatchGdal) {
         }
         if (raw.sample(column, row) != p.z && ++wrongSamples <= 3)
             ADD_FAILURE() << "sample (" << column << ", " << row << "): ours " << raw.sample(column, row) << ", GDAL "
-                           << p.z;
+                          << p.z;
         const double expected = (p.z > -50.0 && p.z <= 0.0) ? p.z - lowering : p.z;
         const double height = area.heightAt(longitude, latitude);
         // The blend keeps its slope through a sample, and GDAL's positions come
@@ -214,4 +229,4 @@ TEST_P(ElevationPeer, SamplesPlacesAndPlanetHeightsMatchGdal) {
 INSTANTIATE_TEST_SUITE_P(EtopoCuts, ElevationPeer, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

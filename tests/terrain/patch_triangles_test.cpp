@@ -77,11 +77,11 @@ TEST(PatchTriangles, TriangleCountsPerQuadrant)
         std::size_t triangles;
     };
     const Case cases[] = {
-        {15, 15, 128},          // every neighbour as fine: 2 × 16 per quadrant
-        {15, 0, 128 - 8 * 2},   // four coarse sides, two wedges each lose two triangles
+        {15, 15, 128}, // every neighbour as fine: 2 × 16 per quadrant
+        {15, 0, 128 - 8 * 2}, // four coarse sides, two wedges each lose two triangles
         {1, 15, 32},
-        {1, 0, 32 - 2 * 2},     // quadrant 0 touches edges 0 and 3
-        {2, 1, 32 - 2},         // quadrant 1 touches edges 0 and 1; edge 0 split out
+        {1, 0, 32 - 2 * 2}, // quadrant 0 touches edges 0 and 3
+        {2, 1, 32 - 2}, // quadrant 1 touches edges 0 and 1; edge 0 split out
         {0, 0, 0},
     };
     for (const Case& c : cases)

@@ -25,7 +25,7 @@ public:
         boundingRadius = radius + 2 * reliefHeight;
     }
 
-    void readConfig(const QDomElement&) override {}
+    void readConfig(const QDomElement&) override { }
 
     SurfaceCell positionToCell(double x, double y, double z) override
     {
@@ -52,8 +52,8 @@ public:
 
     double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double base) override
     {
-        const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u
-            ^ static_cast<std::uint32_t>(k) * 83492791u;
+        const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^
+            static_cast<std::uint32_t>(k) * 83492791u;
         return base + (static_cast<double>(h % 2001) / 1000.0 - 1.0) * std::ldexp(reliefHeight, level - 16);
     }
 

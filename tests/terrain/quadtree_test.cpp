@@ -188,8 +188,8 @@ TEST(QuadtreeChild, InheritsEvenVerticesAndRefinesTheOthers)
                 const Vector3i b = root->cells[p1];
                 const Vector3i mid((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
                 EXPECT_EQ(child.cells[k], mid) << q << ":" << k;
-                const double expected
-                    = body.cellHeight(mid.x, mid.y, mid.z, child.level, (root->heights[p0] + root->heights[p1]) / 2);
+                const double expected =
+                    body.cellHeight(mid.x, mid.y, mid.z, child.level, (root->heights[p0] + root->heights[p1]) / 2);
                 EXPECT_EQ(child.heights[k], expected) << q << ":" << k;
             }
         }

@@ -134,14 +134,15 @@ TEST(CubeImageTexels, RowsRunAlongTheSecondAxisFromTheBottom)
     const Vector3i axis1(1024, 0, 0), axis2(0, 1024, 0);
     std::vector<Vector3i> seen(t * t);
     std::vector<unsigned char> pixels(t * t * 3);
-    computeCubeTexels(pixels.data(), t, 3, centre, axis1, axis2,
-                      [&](const Vector3i& cell) {
-                          const int c = (cell.x + 512) / 128;
-                          const int r = (cell.y + 512) / 128;
-                          seen[r * t + c] = cell;
-                          return std::array<float, 4>{c / 8.0f, r / 8.0f, 1.0f, 1.0f};
-                      },
-                      1);
+    computeCubeTexels(
+        pixels.data(), t, 3, centre, axis1, axis2,
+        [&](const Vector3i& cell) {
+            const int c = (cell.x + 512) / 128;
+            const int r = (cell.y + 512) / 128;
+            seen[r * t + c] = cell;
+            return std::array<float, 4>{c / 8.0f, r / 8.0f, 1.0f, 1.0f};
+        },
+        1);
     EXPECT_EQ(seen[0], Vector3i(-512, -512, 512)) << "texel (0, 0) lies at centre − (axis1 + axis2) / 2";
     EXPECT_EQ(seen[(t / 2) * t + t / 2], centre);
     // Buffer row 1, column 2: one step along axis 2, two along axis 1.

@@ -17,7 +17,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TerrainArea grid(int columns, int rows, bool floats) {
+TerrainArea grid(int columns, int rows, bool floats)
+{
     TerrainArea area;
     area.columns = columns;
     area.rows = rows;
@@ -28,7 +29,8 @@ TerrainArea grid(int columns, int rows, bool floats) {
 
 // --- the grid record ---------------------------------------------------------
 
-TEST(TerrainAreaGrid, AllocateFillsWithNoData) {
+TEST(TerrainAreaGrid, AllocateFillsWithNoData)
+{
     for (bool floats : {false, true}) {
         TerrainArea area = grid(3, 2, floats);
         EXPECT_TRUE(area.hasSamples());
@@ -45,13 +47,19 @@ struct SetCase {
     double stored;
 };
 
-TEST(TerrainAreaGrid, SettersKeepWhatTheStorageHolds) {
+TEST(TerrainAreaGrid, SettersKeepWhatTheStorageHolds)
+{
     const SetCase cases[] = {
-        {false, false, 1234, 1234},           {false, false, 40000, 40000 - 65536},
-        {true, false, 40000, 40000 - 65536},  {true, false, -7, -7},
-        {false, true, 12.9, 12},              {false, true, -12.9, -12},
-        {false, true, 40000.7, 40000 - 65536}, {false, true, std::nan(""), -30000},
-        {true, true, 1234.5, 1234.5},         {true, true, -0.25, -0.25},
+        {false, false, 1234, 1234},
+        {false, false, 40000, 40000 - 65536},
+        {true, false, 40000, 40000 - 65536},
+        {true, false, -7, -7},
+        {false, true, 12.9, 12},
+        {false, true, -12.9, -12},
+        {false, true, 40000.7, 40000 - 65536},
+        {false, true, std::nan(""), -30000},
+        {true, true, 1234.5, 1234.5},
+        {true, true, -0.25, -0.25},
     };
     for (const SetCase& s : cases) {
         TerrainArea area = grid(2, 3, s.floats);
@@ -66,7 +74,8 @@ TEST(TerrainAreaGrid, SettersKeepWhatTheStorageHolds) {
     }
 }
 
-TEST(TerrainAreaGrid, PositionsOutsideTheGridAreIgnored) {
+TEST(TerrainAreaGrid, PositionsOutsideTheGridAreIgnored)
+{
     TerrainArea area = grid(2, 3, true);
     for (auto [c, r] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 3}, {1 << 30, 1 << 30}}) {
         area.setFromFloat(c, r, 5.0);
@@ -82,7 +91,8 @@ TEST(TerrainAreaGrid, PositionsOutsideTheGridAreIgnored) {
     EXPECT_EQ(empty.sample(0, 0), TerrainArea::noData);
 }
 
-TEST(TerrainAreaGrid, MinMaxOverAllSamples) {
+TEST(TerrainAreaGrid, MinMaxOverAllSamples)
+{
     TerrainArea area = grid(2, 2, false);
     area.setFromInteger(0, 0, 10);
     area.setFromInteger(0, 1, -3);
@@ -97,7 +107,8 @@ TEST(TerrainAreaGrid, MinMaxOverAllSamples) {
     EXPECT_EQ(empty.maxHeight, -100000.0f);
 }
 
-TEST(TerrainAreaGrid, CornersAndExtents) {
+TEST(TerrainAreaGrid, CornersAndExtents)
+{
     TerrainArea geo;
     geo.left = 10.5;
     geo.right = 11.5;
@@ -128,7 +139,8 @@ TEST(TerrainAreaGrid, CornersAndExtents) {
     EXPECT_EQ(utm.top, 4410020);
 }
 
-TEST(TerrainAreaGrid, UtmCornersToDegreesOnClarke1866) {
+TEST(TerrainAreaGrid, UtmCornersToDegreesOnClarke1866)
+{
     TerrainArea area;
     area.isUTM = true;
     area.utmZone = 13;
@@ -145,7 +157,8 @@ TEST(TerrainAreaGrid, UtmCornersToDegreesOnClarke1866) {
 
 // --- post-processing ---------------------------------------------------------
 
-TEST(TerrainAreaLevel, OneDegreeAt1201SamplesOnAnEarthSizedPlanet) {
+TEST(TerrainAreaLevel, OneDegreeAt1201SamplesOnAnEarthSizedPlanet)
+{
     TerrainArea area = grid(1201, 2, false);
     area.corners = {{{10, 45}, {10, 46}, {11, 46}, {11, 45}}};
     // 90 / 1 * 1201 = 108090 samples per quarter turn: floor(log2) = 16.
@@ -154,13 +167,15 @@ TEST(TerrainAreaLevel, OneDegreeAt1201SamplesOnAnEarthSizedPlanet) {
     EXPECT_EQ(areaPatchLevel(level), 10);
 }
 
-TEST(TerrainAreaLevel, PatchLevelFromSampleLevel) {
+TEST(TerrainAreaLevel, PatchLevelFromSampleLevel)
+{
     const std::map<std::int32_t, std::int32_t> cases = {{-3, 0}, {0, 0}, {6, 0}, {7, 10}, {12, 15}};
     for (auto [sample, patch] : cases)
         EXPECT_EQ(areaPatchLevel(sample), patch) << sample;
 }
 
-TEST(TerrainAreaLevel, DataFinerThanThePlanetGridGivesANegativeLevel) {
+TEST(TerrainAreaLevel, DataFinerThanThePlanetGridGivesANegativeLevel)
+{
     TerrainArea area = grid(1201, 2, false);
     area.corners = {{{10, 45}, {10, 46}, {11, 46}, {11, 45}}};
     EXPECT_EQ(areaSampleLevel(area, 1 << 14), 14 - 16);
@@ -172,11 +187,11 @@ struct CoastCase {
     double after;
 };
 
-TEST(TerrainAreaCoast, LowersGroundAtAndJustBelowSeaLevel) {
+TEST(TerrainAreaCoast, LowersGroundAtAndJustBelowSeaLevel)
+{
     const CoastCase cases[] = {
-        {7, 0, -50},     {7, -49, -99},  {7, -50, -50},       {7, 0.5, 0.5},  {7, -30000, -30000},
-        {3, 0, -4},      {3, -10, -14},  {0, 0, -0.5},        {-1, 0, -0.25}, {-2, -1, -1.125},
-        {20, -1, -51},
+        {7, 0, -50},   {7, -49, -99}, {7, -50, -50},  {7, 0.5, 0.5},    {7, -30000, -30000}, {3, 0, -4},
+        {3, -10, -14}, {0, 0, -0.5},  {-1, 0, -0.25}, {-2, -1, -1.125}, {20, -1, -51},
     };
     for (const CoastCase& k : cases) {
         TerrainArea area = grid(1, 1, true);
@@ -186,13 +201,14 @@ TEST(TerrainAreaCoast, LowersGroundAtAndJustBelowSeaLevel) {
     }
 }
 
-TEST(TerrainAreaMarker, SitsAtTheCentreOfTheBounds) {
+TEST(TerrainAreaMarker, SitsAtTheCentreOfTheBounds)
+{
     TerrainArea area;
     area.corners = {{{10, 40}, {10, 41}, {11, 41}, {11, 40}}};
     const double r = 6371000.0;
     const Vector3d p = areaMarkerPosition(area, r);
     EXPECT_NEAR(p.length(), r, 1e-6);
-    EXPECT_NEAR(std::acos(p.y / r) * 180.0 / kPi, 49.5, 1e-9);   // colatitude
+    EXPECT_NEAR(std::acos(p.y / r) * 180.0 / kPi, 49.5, 1e-9); // colatitude
     EXPECT_NEAR(std::atan2(p.x, p.z) * 180.0 / kPi, 10.5, 1e-9); // longitude, 0 towards +z
 }
 
@@ -202,7 +218,8 @@ class TerrainAreaLoaderTest : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
 
-    QDomElement element(const std::map<std::string, std::string>& attributes) {
+    QDomElement element(const std::map<std::string, std::string>& attributes)
+    {
         QDomElement e = document.createElement("DEM");
         for (const auto& [key, value] : attributes)
             e.setAttribute(QString::fromStdString(key), QString::fromStdString(value));
@@ -210,7 +227,8 @@ protected:
     }
 
     // An uncompressed 24-bit TGA with one grey value per pixel, rows south first.
-    void writeGreyTga(const std::string& file, int width, int height, const std::vector<int>& greys) {
+    void writeGreyTga(const std::string& file, int width, int height, const std::vector<int>& greys)
+    {
         std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         bytes += static_cast<char>(width & 255);
         bytes += static_cast<char>(width >> 8);
@@ -231,13 +249,19 @@ protected:
     TerrainAreaPlanet earth{1 << 23, 6370000.0, 8000.0};
 };
 
-TEST_F(TerrainAreaLoaderTest, HeightPictureSpansMinToMaxHeight) {
+TEST_F(TerrainAreaLoaderTest, HeightPictureSpansMinToMaxHeight)
+{
     // Grey 0 is MIN_H, 128 halfway to MAX_H; the first row in the file is the south.
     writeGreyTga(path("h.tga"), 3, 2, {0, 128, 64, 192, 255, 32});
     MessageCapture cap;
-    LoadedTerrainArea loaded = load(element({{"FILENAME", path("h.tga")}, {"LEFT", "10"}, {"RIGHT", "12"},
-                                             {"BOTTOM", "40"}, {"TOP", "41"}, {"MIN_H", "-100"},
-                                             {"MAX_H", "900"}, {"NAME", "Picture"}}));
+    LoadedTerrainArea loaded = load(element({{"FILENAME", path("h.tga")},
+                                             {"LEFT", "10"},
+                                             {"RIGHT", "12"},
+                                             {"BOTTOM", "40"},
+                                             {"TOP", "41"},
+                                             {"MIN_H", "-100"},
+                                             {"MAX_H", "900"},
+                                             {"NAME", "Picture"}}));
     ASSERT_TRUE(loaded.area);
     const TerrainArea& a = *loaded.area;
     EXPECT_TRUE(cap.contains("Now loading file " + path("h.tga")));
@@ -267,7 +291,8 @@ TEST_F(TerrainAreaLoaderTest, HeightPictureSpansMinToMaxHeight) {
 // A 5 x 5 BT grid whose samples span one degree (the extents are the outer
 // edges of the cells, an eighth of a degree further out); a few heights around
 // sea level.
-BtFile coastGrid() {
+BtFile coastGrid()
+{
     BtFile bt;
     bt.version = "1.3";
     bt.columns = 5;
@@ -284,7 +309,8 @@ BtFile coastGrid() {
     return bt;
 }
 
-TEST_F(TerrainAreaLoaderTest, BtAreaIsLoweredLevelledAndReported) {
+TEST_F(TerrainAreaLoaderTest, BtAreaIsLoweredLevelledAndReported)
+{
     writeFile(path("coast.bt"), coastGrid().bytes());
     MessageCapture cap;
     LoadedTerrainArea loaded = load(element({{"FILENAME", path("coast.bt")}, {"NAME", "Coast"}}));
@@ -302,7 +328,8 @@ TEST_F(TerrainAreaLoaderTest, BtAreaIsLoweredLevelledAndReported) {
     EXPECT_TRUE(cap.contains("Area Coast: NS[45.00, 46.00] x WE[10.00, 11.00], min_h: -70.000000, max_h: 300.000000"));
 }
 
-TEST_F(TerrainAreaLoaderTest, UtmAreaIsTurnedIntoDegrees) {
+TEST_F(TerrainAreaLoaderTest, UtmAreaIsTurnedIntoDegrees)
+{
     BtFile bt = coastGrid();
     bt.zone = 13;
     // Cells of 2.5 km, samples from (500000, 4400000) to (510000, 4410000).
@@ -315,13 +342,14 @@ TEST_F(TerrainAreaLoaderTest, UtmAreaIsTurnedIntoDegrees) {
     ASSERT_TRUE(loaded.area);
     const TerrainArea& a = *loaded.area;
     EXPECT_TRUE(a.isUTM);
-    EXPECT_NEAR(a.west(), -105.0, 1e-9);   // on the central meridian
+    EXPECT_NEAR(a.west(), -105.0, 1e-9); // on the central meridian
     EXPECT_NEAR(a.south(), 39.75, 0.01);
     EXPECT_GT(a.east(), a.west());
     EXPECT_GT(a.north(), a.south());
 }
 
-TEST_F(TerrainAreaLoaderTest, TexturePictureIsKeptWhenItLoads) {
+TEST_F(TerrainAreaLoaderTest, TexturePictureIsKeptWhenItLoads)
+{
     writeFile(path("coast.bt"), coastGrid().bytes());
     writeGreyTga(path("colour.tga"), 2, 2, {10, 20, 30, 40});
     LoadedTerrainArea loaded =
@@ -338,11 +366,12 @@ TEST_F(TerrainAreaLoaderTest, TexturePictureIsKeptWhenItLoads) {
 }
 
 struct DropCase {
-    const char* file;     // written as a valid DEM unless it says "missing"
-    const char* warning;  // expected among the messages, with the path
+    const char* file; // written as a valid DEM unless it says "missing"
+    const char* warning; // expected among the messages, with the path
 };
 
-TEST_F(TerrainAreaLoaderTest, UnreadableFilesGiveNoArea) {
+TEST_F(TerrainAreaLoaderTest, UnreadableFilesGiveNoArea)
+{
     const std::string dem = DemFile::geographic(10, 45, 3, 3, 3.0, [](int c, int r) { return c + r; }).text();
     const DropCase cases[] = {
         {"missing.dem", "Could not open DEM file "},
@@ -374,7 +403,8 @@ TEST_F(TerrainAreaLoaderTest, UnreadableFilesGiveNoArea) {
     EXPECT_TRUE(load(element({{"FILENAME", path("lower.dem")}})).area);
 }
 
-TEST_F(TerrainAreaLoaderTest, ElementWithoutFileNameIsSkipped) {
+TEST_F(TerrainAreaLoaderTest, ElementWithoutFileNameIsSkipped)
+{
     MessageCapture cap;
     LoadedTerrainArea loaded = load(element({{"NAME", "Nothing"}}));
     EXPECT_FALSE(loaded.area);
@@ -382,7 +412,8 @@ TEST_F(TerrainAreaLoaderTest, ElementWithoutFileNameIsSkipped) {
     EXPECT_FALSE(cap.containsPart("Now loading file"));
 }
 
-TEST_F(TerrainAreaLoaderTest, EmptyBoundsAreSkipped) {
+TEST_F(TerrainAreaLoaderTest, EmptyBoundsAreSkipped)
+{
     // A picture whose bounds were left out (all 0) cannot be interpolated over.
     writeGreyTga(path("flat.tga"), 2, 2, {1, 2, 3, 4});
     MessageCapture cap;
@@ -391,14 +422,15 @@ TEST_F(TerrainAreaLoaderTest, EmptyBoundsAreSkipped) {
     EXPECT_TRUE(cap.containsPart("no samples or empty bounds"));
 }
 
-}  // namespace
+} // namespace
 
 // --- the planet's lookup of an area's height ----------------------------------
 
 // A UTM grid is no longitude/latitude rectangle: the lookup projects the point
 // into it. Off the grid (though inside the corners' bounding box), and beside a
 // void, there is no height (NaN), which leaves the point to the planet.
-TEST(TerrainAreaLookup, UtmGridsAreProjectedIntoAndVoidsGiveNoHeight) {
+TEST(TerrainAreaLookup, UtmGridsAreProjectedIntoAndVoidsGiveNoHeight)
+{
     TerrainArea area;
     area.isUTM = true;
     area.utmZone = 5;
@@ -424,13 +456,13 @@ TEST(TerrainAreaLookup, UtmGridsAreProjectedIntoAndVoidsGiveNoHeight) {
     };
     struct Case {
         double easting, northing;
-        double height;   // NaN: none
+        double height; // NaN: none
     } cases[] = {
-        {200000, 2100000, 101},                 // on sample (1, 1)
-        {400000, 2000000, 300},                 // on the last column
-        {440000, 2000000, 300},                 // within half a step beyond it: the edge answers
-        {460000, 2100000, std::nan("")},        // more than half a step beyond: off the grid
-        {100000, 1800000, std::nan("")},        // two steps south
+        {200000, 2100000, 101}, // on sample (1, 1)
+        {400000, 2000000, 300}, // on the last column
+        {440000, 2000000, 300}, // within half a step beyond it: the edge answers
+        {460000, 2100000, std::nan("")}, // more than half a step beyond: off the grid
+        {100000, 1800000, std::nan("")}, // two steps south
     };
     for (const Case& c : cases) {
         const auto [lon, lat] = degreesOf(c.easting, c.northing);
@@ -444,7 +476,7 @@ TEST(TerrainAreaLookup, UtmGridsAreProjectedIntoAndVoidsGiveNoHeight) {
     const auto [lon, lat] = degreesOf(200000, 2100000);
     const double u = (lon - area.west()) * 3 / (area.east() - area.west());
     const double v = (lat - area.south()) * 2 / (area.north() - area.south());
-    EXPECT_GT(std::hypot(u - 1.0, v - 1.0), 0.01);   // over a kilometre off
+    EXPECT_GT(std::hypot(u - 1.0, v - 1.0), 0.01); // over a kilometre off
 
     // A void next to the point takes part in the blend: no height there, but a
     // point exactly on a sample beside it still has one.
@@ -457,7 +489,8 @@ TEST(TerrainAreaLookup, UtmGridsAreProjectedIntoAndVoidsGiveNoHeight) {
 
 // Asked anywhere (not only inside its bounds), an area answers only on its grid:
 // a point far off a tiny grid has no height, and no grid index is made from it.
-TEST(TerrainAreaLookup, PointsFarOffAGeographicGridHaveNoHeight) {
+TEST(TerrainAreaLookup, PointsFarOffAGeographicGridHaveNoHeight)
+{
     TerrainArea area;
     area.left = 10.0;
     area.right = 10.0 + 1e-12;

@@ -18,8 +18,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A spherical forward set-up stays spherical for the rest of the process, so the
 // tests that make one run in a child process of their own.
-template <class Check>
-void inChildProcess(Check check) {
+template <class Check> void inChildProcess(Check check)
+{
     EXPECT_EXIT(
         {
             const bool ok = check();
@@ -28,7 +28,8 @@ void inChildProcess(Check check) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(UtmInit, RejectsZonesOutsideOneToSixty) {
+TEST(UtmInit, RejectsZonesOutsideOneToSixty)
+{
     for (long zone : {0L, 61L, -61L, 1000L}) {
         EXPECT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, zone), 11) << zone;
         EXPECT_EQ(utmTools::utmforint(kClarkeA, kClarkeB, 0.9996, zone), 11) << zone;
@@ -37,7 +38,8 @@ TEST(UtmInit, RejectsZonesOutsideOneToSixty) {
         EXPECT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, zone), 0) << zone;
 }
 
-TEST(UtmInit, RejectedZoneKeepsThePreviousParameters) {
+TEST(UtmInit, RejectedZoneKeepsThePreviousParameters)
+{
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 13), 0);
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 0), 11);
     double lon = 0, lat = 0;
@@ -45,7 +47,8 @@ TEST(UtmInit, RejectedZoneKeepsThePreviousParameters) {
     EXPECT_NEAR(lon, -105.0, 1e-12);
 }
 
-TEST(UtmInverse, CentralMeridianOnTheEquator) {
+TEST(UtmInverse, CentralMeridianOnTheEquator)
+{
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 13), 0);
     double lon = 1, lat = 1;
     ASSERT_EQ(utmTools::utminv_degrees(500000.0, 0.0, &lon, &lat), 0);
@@ -53,7 +56,8 @@ TEST(UtmInverse, CentralMeridianOnTheEquator) {
     EXPECT_NEAR(lat, 0.0, 1e-12);
 }
 
-TEST(UtmInverse, NegativeZoneIsSouthernWithFalseNorthing) {
+TEST(UtmInverse, NegativeZoneIsSouthernWithFalseNorthing)
+{
     // Zone -33: central meridian 15 degrees east, equator at 10 000 km north.
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, -33), 0);
     double lon = 0, lat = 1;
@@ -62,7 +66,8 @@ TEST(UtmInverse, NegativeZoneIsSouthernWithFalseNorthing) {
     EXPECT_NEAR(lat, 0.0, 1e-12);
 }
 
-TEST(UtmForward, CentralMeridianOnTheEquator) {
+TEST(UtmForward, CentralMeridianOnTheEquator)
+{
     ASSERT_EQ(utmTools::utmforint(kClarkeA, kClarkeB, 0.9996, 13), 0);
     double x = 0, y = 1;
     ASSERT_EQ(utmTools::utmfor_degrees(-105.0, 0.0, &x, &y), 0);
@@ -70,7 +75,8 @@ TEST(UtmForward, CentralMeridianOnTheEquator) {
     EXPECT_NEAR(y, 0.0, 1e-9);
 }
 
-TEST(UtmForward, LongitudeIsTakenModuloWholeTurns) {
+TEST(UtmForward, LongitudeIsTakenModuloWholeTurns)
+{
     ASSERT_EQ(utmTools::utmforint(kClarkeA, kClarkeB, 0.9996, 32), 0);
     double x0 = 0, y0 = 0;
     ASSERT_EQ(utmTools::utmfor_degrees(10.0, 45.0, &x0, &y0), 0);
@@ -84,17 +90,19 @@ TEST(UtmForward, LongitudeIsTakenModuloWholeTurns) {
     }
 }
 
-TEST(UtmSphere, ForwardAtNinetyDegreesFromTheMeridianProjectsToInfinity) {
+TEST(UtmSphere, ForwardAtNinetyDegreesFromTheMeridianProjectsToInfinity)
+{
     inChildProcess([] {
         double x = 0, y = 0;
         return utmTools::utmforint(6370000.0, 6370000.0, 0.9996, 31) == 0 &&
-               utmTools::utmfor_degrees(3.0 + 90.0, 0.0, &x, &y) == 93 &&
-               utmTools::utmfor_degrees(3.0 - 90.0, 0.0, &x, &y) == 93 &&
-               utmTools::utmfor_degrees(3.0 + 10.0, 0.0, &x, &y) == 0;
+            utmTools::utmfor_degrees(3.0 + 90.0, 0.0, &x, &y) == 93 &&
+            utmTools::utmfor_degrees(3.0 - 90.0, 0.0, &x, &y) == 93 &&
+            utmTools::utmfor_degrees(3.0 + 10.0, 0.0, &x, &y) == 0;
     });
 }
 
-TEST(UtmSphere, EquatorMapsToZeroNorthing) {
+TEST(UtmSphere, EquatorMapsToZeroNorthing)
+{
     // 30 and 85 degrees east of the meridian are points where the textbook quotient
     // rounds just above 1.
     inChildProcess([] {
@@ -109,7 +117,8 @@ TEST(UtmSphere, EquatorMapsToZeroNorthing) {
     });
 }
 
-TEST(UtmSphere, SphereRoundTripsWithoutFalseOrigin) {
+TEST(UtmSphere, SphereRoundTripsWithoutFalseOrigin)
+{
     inChildProcess([] {
         const double r = 6370000.0;
         if (utmTools::utmforint(r, r, 1.0, 31) != 0 || utmTools::utminvint(r, r, 1.0, 31) != 0)
@@ -130,17 +139,18 @@ TEST(UtmSphere, SphereRoundTripsWithoutFalseOrigin) {
     });
 }
 
-TEST(UtmSphere, ForwardStaysSphericalAfterAnEllipsoidSetUp) {
+TEST(UtmSphere, ForwardStaysSphericalAfterAnEllipsoidSetUp)
+{
     inChildProcess([] {
         const double r = 6370000.0;
         double x = 1, y = 1;
-        return utmTools::utmforint(r, r, 0.9996, 13) == 0 &&
-               utmTools::utmforint(kClarkeA, kClarkeB, 0.9996, 13) == 0 &&
-               utmTools::utmfor_degrees(-105.0, 0.0, &x, &y) == 0 && std::fabs(x) < 1e-6;   // no false easting
+        return utmTools::utmforint(r, r, 0.9996, 13) == 0 && utmTools::utmforint(kClarkeA, kClarkeB, 0.9996, 13) == 0 &&
+            utmTools::utmfor_degrees(-105.0, 0.0, &x, &y) == 0 && std::fabs(x) < 1e-6; // no false easting
     });
 }
 
-TEST(UtmSphere, InverseReturnsToTheEllipsoid) {
+TEST(UtmSphere, InverseReturnsToTheEllipsoid)
+{
     const double r = 6370000.0;
     ASSERT_EQ(utmTools::utminvint(r, r, 0.9996, 13), 0);
     double lon = 0, lat = 0;
@@ -151,7 +161,8 @@ TEST(UtmSphere, InverseReturnsToTheEllipsoid) {
     EXPECT_NEAR(lon, -105.0, 1e-9) << "inverse conversion should be ellipsoidal again";
 }
 
-TEST(UtmInverse, TheTwoParameterSetsAreIndependent) {
+TEST(UtmInverse, TheTwoParameterSetsAreIndependent)
+{
     ASSERT_EQ(utmTools::utmforint(kClarkeA, kClarkeB, 0.9996, 32), 0);
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 13), 0);
     double x = 0, y = 0, lon = 0, lat = 0;
@@ -162,7 +173,8 @@ TEST(UtmInverse, TheTwoParameterSetsAreIndependent) {
     EXPECT_NEAR(lat, 45.0, 1e-9);
 }
 
-TEST(UtmInverse, NorthingBeyondThePoleGivesThePole) {
+TEST(UtmInverse, NorthingBeyondThePoleGivesThePole)
+{
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 13), 0);
     double lon = 0, lat = 0;
     ASSERT_EQ(utmTools::utminv_degrees(500000.0, 10002000.0, &lon, &lat), 0);
@@ -170,7 +182,8 @@ TEST(UtmInverse, NorthingBeyondThePoleGivesThePole) {
     EXPECT_NEAR(lon, -105.0, 1e-12);
 }
 
-TEST(UtmInverse, NonConvergingLatitudeReportsAndLeavesOutputsAlone) {
+TEST(UtmInverse, NonConvergingLatitudeReportsAndLeavesOutputsAlone)
+{
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 13), 0);
     double lon = 123.0, lat = 456.0;
     EXPECT_EQ(utmTools::utminv_degrees(500000.0, std::nan(""), &lon, &lat), 95);
@@ -181,7 +194,8 @@ TEST(UtmInverse, NonConvergingLatitudeReportsAndLeavesOutputsAlone) {
 // Far from the central meridian the series give numbers that look like
 // coordinates and are not: both directions report it instead. The zone's
 // neighbours (up to 9 degrees away) still convert.
-TEST(UtmReach, FarFromTheCentralMeridianFailsBothWays) {
+TEST(UtmReach, FarFromTheCentralMeridianFailsBothWays)
+{
     ASSERT_EQ(utmTools::utmforint(kClarkeA, kClarkeB, 0.9996, 13), 0);
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, 13), 0);
     struct Case {
@@ -216,7 +230,8 @@ TEST(UtmReach, FarFromTheCentralMeridianFailsBothWays) {
 
 // An area keeps its own parameter set: several sets live side by side and
 // none disturbs the process-wide ones.
-TEST(UtmProjectionSet, IndependentSetsAgreeWithTheStaticConversions) {
+TEST(UtmProjectionSet, IndependentSetsAgreeWithTheStaticConversions)
+{
     UtmProjection north, south;
     ASSERT_EQ(north.init(kClarkeA, kClarkeB, 0.9996, 5), 0);
     ASSERT_EQ(south.init(6378137.0, 6356752.314140356, 0.9996, -56), 0);
@@ -230,7 +245,7 @@ TEST(UtmProjectionSet, IndependentSetsAgreeWithTheStaticConversions) {
     EXPECT_EQ(lat, latStatic);
     EXPECT_NEAR(lon * 180 / kPi, -155.5, 1e-9);
     ASSERT_EQ(south.forward(151.2 * kPi / 180, -33.9 * kPi / 180, &x, &y), 0);
-    EXPECT_GT(y, 6.0e6);   // the southern false northing
+    EXPECT_GT(y, 6.0e6); // the southern false northing
     ASSERT_EQ(south.inverse(x, y, &lon, &lat), 0);
     EXPECT_NEAR(lat * 180 / kPi, -33.9, 1e-9);
 }
@@ -240,32 +255,34 @@ TEST(UtmProjectionSet, IndependentSetsAgreeWithTheStaticConversions) {
 struct ZonePoint {
     double lon;
     double lat;
-    long zone;   // negative: southern hemisphere
+    long zone; // negative: southern hemisphere
 };
 
-void PrintTo(const ZonePoint& p, std::ostream* os) {
+void PrintTo(const ZonePoint& p, std::ostream* os)
+{
     *os << "(" << p.lon << ", " << p.lat << ") zone " << p.zone;
 }
 
 const ZonePoint kZonePoints[] = {
-    {-105.0, 40.0, 13},  {-107.9, 39.5, 13},  {-102.1, 41.25, 13}, {-104.5, 0.5, 13},
-    {9.0, 45.0, 32},     {11.95, 47.3, 32},   {6.05, 36.1, 32},    {-122.4, 37.8, 10},
-    {-71.0, 42.35, 19},  {-149.9, 61.2, 6},   {24.9, 60.2, 35},    {-2.99, 79.5, 30},
-    {139.7, 35.7, 54},   {151.2, -33.9, -56}, {18.4, -33.9, -34},  {-58.4, -34.6, -21},
-    {-70.6, -53.2, -19}, {174.8, -41.3, -60}, {-177.0, -15.0, -1}, {15.0, -0.01, -33},
+    {-105.0, 40.0, 13},  {-107.9, 39.5, 13},  {-102.1, 41.25, 13}, {-104.5, 0.5, 13},   {9.0, 45.0, 32},
+    {11.95, 47.3, 32},   {6.05, 36.1, 32},    {-122.4, 37.8, 10},  {-71.0, 42.35, 19},  {-149.9, 61.2, 6},
+    {24.9, 60.2, 35},    {-2.99, 79.5, 30},   {139.7, 35.7, 54},   {151.2, -33.9, -56}, {18.4, -33.9, -34},
+    {-58.4, -34.6, -21}, {-70.6, -53.2, -19}, {174.8, -41.3, -60}, {-177.0, -15.0, -1}, {15.0, -0.01, -33},
 };
 
 class UtmAgainstProj : public ::testing::TestWithParam<ZonePoint> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const ZonePoint& p = GetParam();
-        const std::string definition = "+proj=utm +zone=" + std::to_string(std::labs(p.zone)) +
-                                       (p.zone < 0 ? " +south" : "") + " +ellps=clrk66";
+        const std::string definition =
+            "+proj=utm +zone=" + std::to_string(std::labs(p.zone)) + (p.zone < 0 ? " +south" : "") + " +ellps=clrk66";
         ctx = proj_context_create();
         pj = proj_create(ctx, definition.c_str());
         ASSERT_NE(pj, nullptr) << definition;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (pj)
             proj_destroy(pj);
         proj_context_destroy(ctx);
@@ -274,7 +291,8 @@ protected:
     PJ* pj = nullptr;
 };
 
-TEST_P(UtmAgainstProj, ForwardWithinAMillimetre) {
+TEST_P(UtmAgainstProj, ForwardWithinAMillimetre)
+{
     const ZonePoint& p = GetParam();
     const PJ_COORD in = proj_coord(p.lon * kPi / 180.0, p.lat * kPi / 180.0, 0, 0);
     const PJ_COORD ref = proj_trans(pj, PJ_FWD, in);
@@ -285,7 +303,8 @@ TEST_P(UtmAgainstProj, ForwardWithinAMillimetre) {
     EXPECT_NEAR(y, ref.xy.y, 1e-3);
 }
 
-TEST_P(UtmAgainstProj, InverseOfProjCoordinatesWithinAMillimetre) {
+TEST_P(UtmAgainstProj, InverseOfProjCoordinatesWithinAMillimetre)
+{
     const ZonePoint& p = GetParam();
     const PJ_COORD xy = proj_trans(pj, PJ_FWD, proj_coord(p.lon * kPi / 180.0, p.lat * kPi / 180.0, 0, 0));
     ASSERT_EQ(utmTools::utminvint(kClarkeA, kClarkeB, 0.9996, p.zone), 0);
@@ -296,7 +315,8 @@ TEST_P(UtmAgainstProj, InverseOfProjCoordinatesWithinAMillimetre) {
     EXPECT_NEAR(lon, p.lon, 1e-8 / std::cos(p.lat * kPi / 180.0));
 }
 
-TEST_P(UtmAgainstProj, RoundTripToANanodegree) {
+TEST_P(UtmAgainstProj, RoundTripToANanodegree)
+{
     const ZonePoint& p = GetParam();
     // Forward and inverse are separately truncated series, not exact inverses of
     // each other: they meet to a nanodegree in the middle of the zone, and drift
@@ -315,15 +335,16 @@ TEST_P(UtmAgainstProj, RoundTripToANanodegree) {
 INSTANTIATE_TEST_SUITE_P(ZonePoints, UtmAgainstProj, ::testing::ValuesIn(kZonePoints));
 
 // Other programs load the conversions from the shared library by their C++ names.
-TEST(UtmLibrary, SharedLibraryExportsTheConversions) {
+TEST(UtmLibrary, SharedLibraryExportsTheConversions)
+{
     void* handle = dlopen(VELMORA_UTM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     using Init = int (*)(double, double, double, long);
     using Convert = int (*)(double, double, double*, double*);
-    for (const char* name : {"_ZN8utmTools9utmforintEdddl", "_ZN8utmTools9utminvintEdddl",
-                             "_ZN8utmTools6utmforEddPdS0_", "_ZN8utmTools6utminvEddPdS0_",
-                             "_ZN8utmTools14utmfor_degreesEddPdS0_", "_ZN8utmTools14utminv_degreesEddPdS0_",
-                             "_ZN8utmToolsaSERKS_"})
+    for (const char* name :
+         {"_ZN8utmTools9utmforintEdddl", "_ZN8utmTools9utminvintEdddl", "_ZN8utmTools6utmforEddPdS0_",
+          "_ZN8utmTools6utminvEddPdS0_", "_ZN8utmTools14utmfor_degreesEddPdS0_", "_ZN8utmTools14utminv_degreesEddPdS0_",
+          "_ZN8utmToolsaSERKS_"})
         EXPECT_NE(dlsym(handle, name), nullptr) << name;
     auto init = reinterpret_cast<Init>(dlsym(handle, "_ZN8utmTools9utminvintEdddl"));
     auto inverse = reinterpret_cast<Convert>(dlsym(handle, "_ZN8utmTools14utminv_degreesEddPdS0_"));
@@ -335,4 +356,4 @@ TEST(UtmLibrary, SharedLibraryExportsTheConversions) {
     dlclose(handle);
 }
 
-}  // namespace
+} // namespace

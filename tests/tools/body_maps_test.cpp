@@ -22,9 +22,11 @@ namespace {
 
 // Least-squares slope of log N(>R) against log R over the craters between
 // `from` and `to`.
-double cumulativeSlope(std::vector<Crater> craters, double from, double to) {
+double cumulativeSlope(std::vector<Crater> craters, double from, double to)
+{
     std::vector<double> radii;
-    for (const Crater& c : craters) radii.push_back(c.radius);
+    for (const Crater& c : craters)
+        radii.push_back(c.radius);
     std::sort(radii.begin(), radii.end(), std::greater<>());
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     int n = 0;
@@ -36,7 +38,8 @@ double cumulativeSlope(std::vector<Crater> craters, double from, double to) {
     return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
-TEST(CraterPopulation, SizeFrequencySlopeFollowsThePowerLaw) {
+TEST(CraterPopulation, SizeFrequencySlopeFollowsThePowerLaw)
+{
     for (const double slope : {1.5, 2.0, 2.5}) {
         const CraterPopulation population{7u, 40000, 1000.0, 1.0e6, slope};
         const std::vector<Crater> craters = makeCraters(population);
@@ -50,7 +53,8 @@ TEST(CraterPopulation, SizeFrequencySlopeFollowsThePowerLaw) {
     }
 }
 
-TEST(CraterPopulation, SameSeedSameCratersSpreadOverTheSphere) {
+TEST(CraterPopulation, SameSeedSameCratersSpreadOverTheSphere)
+{
     const CraterPopulation population{42u, 20000, 500.0, 50000.0, 2.0};
     const std::vector<Crater> a = makeCraters(population), b = makeCraters(population);
     ASSERT_EQ(a.size(), b.size());
@@ -68,17 +72,20 @@ TEST(CraterPopulation, SameSeedSameCratersSpreadOverTheSphere) {
     EXPECT_NE(makeCraters(other)[0].longitude, a[0].longitude);
 }
 
-TEST(CraterPopulation, UnusableParametersGiveNoCraters) {
+TEST(CraterPopulation, UnusableParametersGiveNoCraters)
+{
     const CraterPopulation cases[] = {
-        {1u, 0, 1000.0, 2000.0, 2.0},    // none asked for
-        {1u, 10, 0.0, 2000.0, 2.0},      // no smallest size
-        {1u, 10, 3000.0, 2000.0, 2.0},   // largest below smallest
-        {1u, 10, 1000.0, 2000.0, 0.0},   // no slope
+        {1u, 0, 1000.0, 2000.0, 2.0}, // none asked for
+        {1u, 10, 0.0, 2000.0, 2.0}, // no smallest size
+        {1u, 10, 3000.0, 2000.0, 2.0}, // largest below smallest
+        {1u, 10, 1000.0, 2000.0, 0.0}, // no slope
     };
-    for (const CraterPopulation& p : cases) EXPECT_TRUE(makeCraters(p).empty());
+    for (const CraterPopulation& p : cases)
+        EXPECT_TRUE(makeCraters(p).empty());
 }
 
-TEST(CraterProfile, BowlRimEjectaAndWear) {
+TEST(CraterProfile, BowlRimEjectaAndWear)
+{
     for (const double radius : {2000.0, 20000.0, 200000.0}) {
         const double centre = craterProfile(0.0, radius, 0.0);
         const double rim = craterProfile(radius, radius, 0.0);
@@ -100,7 +107,8 @@ TEST(CraterProfile, BowlRimEjectaAndWear) {
 }
 
 // A flat world with one crater of 100 km.
-CraterWorld oneCrater() {
+CraterWorld oneCrater()
+{
     CraterWorld world;
     world.bodyRadius = 1.0e6;
     world.reliefHeight = 8000.0;
@@ -108,13 +116,16 @@ CraterWorld oneCrater() {
     return world;
 }
 
-int greyAt(const Picture& p, double longitude, double latitude) {
+int greyAt(const Picture& p, double longitude, double latitude)
+{
     const int column = static_cast<int>(std::lround((longitude + 180.0) / 360.0 * p.width)) % p.width;
-    const int rowFromBottom = std::min(static_cast<int>(std::lround((latitude + 90.0) / 180.0 * p.height)), p.height - 1);
+    const int rowFromBottom =
+        std::min(static_cast<int>(std::lround((latitude + 90.0) / 180.0 * p.height)), p.height - 1);
     return p.at(column, p.height - 1 - rowFromBottom)[0];
 }
 
-TEST(CraterHeightPicture, CraterLandsWhereTheEngineSamples) {
+TEST(CraterHeightPicture, CraterLandsWhereTheEngineSamples)
+{
     const CraterWorld world = oneCrater();
     const Crater crater = makeCraters(world.craters).front();
     const Picture picture = makeCraterHeightPicture(world, 512, 256);
@@ -123,9 +134,10 @@ TEST(CraterHeightPicture, CraterLandsWhereTheEngineSamples) {
     ASSERT_EQ(picture.channels, 1);
     const double degreesPerRadius = crater.radius / world.bodyRadius / 0.017453292519943295;
     const int centre = greyAt(picture, crater.longitude, crater.latitude);
-    const int far = greyAt(picture, crater.longitude + 180.0 > 180.0 ? crater.longitude - 180.0 : crater.longitude + 180.0,
-                           -crater.latitude);
-    EXPECT_EQ(far, 128);   // no relief, no other crater
+    const int far =
+        greyAt(picture, crater.longitude + 180.0 > 180.0 ? crater.longitude - 180.0 : crater.longitude + 180.0,
+               -crater.latitude);
+    EXPECT_EQ(far, 128); // no relief, no other crater
     EXPECT_LT(centre, 128 - 10);
     // Along the meridian (no stretching): the rim stands above the plain.
     const int rim = greyAt(picture, crater.longitude,
@@ -135,7 +147,8 @@ TEST(CraterHeightPicture, CraterLandsWhereTheEngineSamples) {
     EXPECT_EQ(makeCraterHeightPicture(world, 512, 256).pixels, picture.pixels);
 }
 
-TEST(CraterHeightPicture, WideCraterAnywhereIsDugOnce) {
+TEST(CraterHeightPicture, WideCraterAnywhereIsDugOnce)
+{
     // One crater so wide that its reach spans the date line or a pole for
     // many seeds: its flat floor is the deepest point, never deeper (a column
     // visited twice would dig it twice), and it is always reached.
@@ -148,12 +161,14 @@ TEST(CraterHeightPicture, WideCraterAnywhereIsDugOnce) {
         world.craters = CraterPopulation{seed, 1, 300000.0, 300000.0, 2.0};
         const Picture picture = makeCraterHeightPicture(world, 256, 128);
         int darkest = 255;
-        for (std::uint8_t g : picture.pixels) darkest = std::min<int>(darkest, g);
+        for (std::uint8_t g : picture.pixels)
+            darkest = std::min<int>(darkest, g);
         EXPECT_EQ(darkest, floorGrey) << "seed " << seed << " at latitude " << makeCraters(world.craters)[0].latitude;
     }
 }
 
-TEST(CraterHeightPicture, DarkColourLowersTheGround) {
+TEST(CraterHeightPicture, DarkColourLowersTheGround)
+{
     // Left half dark (a mare), right half bright (highlands).
     Picture colour(64, 32, 3);
     for (int y = 0; y < 32; ++y)
@@ -168,11 +183,12 @@ TEST(CraterHeightPicture, DarkColourLowersTheGround) {
     world.mariaBrightness = 0.4;
     world.mariaDepth = 2000.0;
     const Picture picture = makeCraterHeightPicture(world, 256, 128);
-    EXPECT_EQ(greyAt(picture, -90.0, 0.0), 64);    // 2000 m down
+    EXPECT_EQ(greyAt(picture, -90.0, 0.0), 64); // 2000 m down
     EXPECT_EQ(greyAt(picture, 90.0, 0.0), 128);
 }
 
-TEST(CloudPicture, AlphaFromBrightnessWithoutSeam) {
+TEST(CloudPicture, AlphaFromBrightnessWithoutSeam)
+{
     // Clear on the left, overcast on the right, a middle grey around the date line.
     Picture map(64, 32, 3);
     for (int y = 0; y < 32; ++y)
@@ -184,9 +200,9 @@ TEST(CloudPicture, AlphaFromBrightnessWithoutSeam) {
     ASSERT_EQ(clouds.width, 256);
     ASSERT_EQ(clouds.height, 128);
     ASSERT_EQ(clouds.channels, 4);
-    EXPECT_EQ(clouds.at(64, 64)[3], 0);       // clear sky stays clear
-    EXPECT_EQ(clouds.at(192, 64)[3], 255);    // the deck stays closed
-    EXPECT_GT(clouds.at(192, 64)[0], 200);    // and white
+    EXPECT_EQ(clouds.at(64, 64)[3], 0); // clear sky stays clear
+    EXPECT_EQ(clouds.at(192, 64)[3], 255); // the deck stays closed
+    EXPECT_GT(clouds.at(192, 64)[0], 200); // and white
     // Across the date line the detail continues: neighbours differ no more
     // than neighbours anywhere else in the grey.
     int seam = 0, inside = 0;
@@ -198,7 +214,8 @@ TEST(CloudPicture, AlphaFromBrightnessWithoutSeam) {
     EXPECT_EQ(makeCloudPicture(map, 256, 128).pixels, clouds.pixels);
 }
 
-TEST(RingProfile, InnerEdgeAtTheBottomOuterAtTheTop) {
+TEST(RingProfile, InnerEdgeAtTheBottomOuterAtTheTop)
+{
     Picture profile(4, 2, 3);
     std::vector<std::uint8_t> alpha(8, 0);
     for (int x = 0; x < 4; ++x) {
@@ -209,18 +226,20 @@ TEST(RingProfile, InnerEdgeAtTheBottomOuterAtTheTop) {
     ASSERT_EQ(ring.width, 8);
     ASSERT_EQ(ring.height, 64);
     // Colours scaled so the brightest (190) becomes 235; alpha as it is.
-    EXPECT_EQ(ring.at(3, 63)[0], 12);    // inner edge: the profile's left end
+    EXPECT_EQ(ring.at(3, 63)[0], 12); // inner edge: the profile's left end
     EXPECT_EQ(ring.at(3, 63)[3], 20);
-    EXPECT_EQ(ring.at(5, 0)[0], 235);    // outer edge: its right end
+    EXPECT_EQ(ring.at(5, 0)[0], 235); // outer edge: its right end
     EXPECT_EQ(ring.at(5, 0)[3], 230);
     EXPECT_EQ(ring.at(0, 30)[1], 62);
     // Along the angle every column is the same.
     for (int y = 0; y < 64; ++y)
-        for (int x = 1; x < 8; ++x) ASSERT_EQ(ring.at(x, y)[3], ring.at(0, y)[3]);
+        for (int x = 1; x < 8; ++x)
+            ASSERT_EQ(ring.at(x, y)[3], ring.at(0, y)[3]);
     EXPECT_EQ(ringFromProfile(Picture(), {}).width, 0);
 }
 
-TEST(BodyMapsPlanetList, WorldNamesTheBuiltFiles) {
+TEST(BodyMapsPlanetList, WorldNamesTheBuiltFiles)
+{
     const fs::path data = fs::path(VELMORA_SOURCE_DIR) / "Data/xml";
     QFile planets(QString::fromStdString((data / "planets.xml").string()));
     QDomDocument world;
@@ -246,7 +265,8 @@ TEST(BodyMapsPlanetList, WorldNamesTheBuiltFiles) {
               data_(starCatalogueFile()));
 }
 
-TEST(BodyMapsSources, MissingPackagesWriteNothingAndSayWhere) {
+TEST(BodyMapsSources, MissingPackagesWriteNothingAndSayWhere)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     OutputFiles out(dir.path().toStdString());
@@ -256,16 +276,17 @@ TEST(BodyMapsSources, MissingPackagesWriteNothingAndSayWhere) {
     std::string report;
     EXPECT_TRUE(buildBodyMaps(out, nowhere, "/nonexistent/planets.xml", &report));
     EXPECT_EQ(out.written, 0);
-    for (const char* expected : {"/nonexistent/textures/earth-clouds.png (stellarium-data)",
-                                 "/nonexistent/textures/moon_4k.jpg (stellarium-data)",
-                                 "/nonexistent/textures/mars.png (stellarium-data)",
-                                 "/nonexistent/textures/saturn.png (stellarium-data)", "/nonexistent/BSC (xplanet)"})
+    for (const char* expected :
+         {"/nonexistent/textures/earth-clouds.png (stellarium-data)",
+          "/nonexistent/textures/moon_4k.jpg (stellarium-data)", "/nonexistent/textures/mars.png (stellarium-data)",
+          "/nonexistent/textures/saturn.png (stellarium-data)", "/nonexistent/BSC (xplanet)"})
         EXPECT_NE(report.find(expected), std::string::npos) << expected << " in\n" << report;
 }
 
 // Mean grey of a few degrees around a point of a global height picture as the
 // engine holds it (bottom row first, first byte of each pixel).
-double meanGrey(const CImage& image, double longitude, double latitude) {
+double meanGrey(const CImage& image, double longitude, double latitude)
+{
     const int bytes = static_cast<int>(image.bitsPerPixel / 8);
     double sum = 0;
     int n = 0;
@@ -281,7 +302,8 @@ double meanGrey(const CImage& image, double longitude, double latitude) {
 
 // The builder on the installed packages, twice into two folders (one test:
 // building takes a while, and every test runs in its own process).
-TEST(InstalledBodyMaps, RepeatableReadableAndShaped) {
+TEST(InstalledBodyMaps, RepeatableReadableAndShaped)
+{
     const BodyMapSources sources = BodyMapSources::installed();
     if (!fs::is_regular_file(sources.moonMap()) || !fs::is_regular_file(sources.starCatalogue))
         GTEST_SKIP() << "stellarium-data or xplanet is not installed";

@@ -24,37 +24,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string runBuilder(const std::string& dir) {
+std::string runBuilder(const std::string& dir)
+{
     // The real Earth has its own tests; these are about the procedural files.
     const std::string command =
         std::string("QT_QPA_PLATFORM=offscreen ") + VELMORA_DATA_TOOL + " --procedural '" + dir + "' 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
         const int status = pclose(pipe);
-        if (status != 0) output += "\nEXIT STATUS " + std::to_string(status);
+        if (status != 0)
+            output += "\nEXIT STATUS " + std::to_string(status);
     }
     return output;
 }
 
-std::map<std::string, Bytes> snapshot(const fs::path& root) {
+std::map<std::string, Bytes> snapshot(const fs::path& root)
+{
     std::map<std::string, Bytes> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = readFileBytes(entry.path());
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = readFileBytes(entry.path());
     return files;
 }
 
 // Runs the builder once per test program; the tests only read its output.
 class BuiltData : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         temp = new QTemporaryDir;
         ASSERT_TRUE(temp->isValid());
         root = temp->path().toStdString();
         firstRun = runBuilder(root);
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete temp;
         temp = nullptr;
     }
@@ -69,17 +76,26 @@ QTemporaryDir* BuiltData::temp = nullptr;
 std::string BuiltData::root;
 std::string BuiltData::firstRun;
 
-TEST_F(BuiltData, SecondRunChangesNothingAndAnotherRunGivesTheSameBytes) {
+TEST_F(BuiltData, SecondRunChangesNothingAndAnotherRunGivesTheSameBytes)
+{
     ASSERT_EQ(firstRun.find("EXIT STATUS"), std::string::npos) << firstRun;
     const auto before = snapshot(root);
-    std::vector<std::string> expected = {"font.bmp", "black.bmp", "Models/jet.ms3d", "Models/jet_hull.bmp",
-                                         "Models/jet_envmap.bmp", "Models/jet_glass.bmp",
+    std::vector<std::string> expected = {"font.bmp",
+                                         "black.bmp",
+                                         "Models/jet.ms3d",
+                                         "Models/jet_hull.bmp",
+                                         "Models/jet_envmap.bmp",
+                                         "Models/jet_glass.bmp",
                                          "Textures/ring.tga"};
     char name[32];
-    for (int k = 0; k < 16; ++k) expected.push_back((std::snprintf(name, sizeof name, "blend/blend%02d.bmp", k), name));
-    for (int k = 0; k < 32; ++k) expected.push_back((std::snprintf(name, sizeof name, "Water/caust%02d.bw", k), name));
-    for (const ObjectPicture& object : makeObjectPictures()) expected.push_back(object.fileName);
-    for (const std::string& file : expected) EXPECT_TRUE(before.count(file)) << file;
+    for (int k = 0; k < 16; ++k)
+        expected.push_back((std::snprintf(name, sizeof name, "blend/blend%02d.bmp", k), name));
+    for (int k = 0; k < 32; ++k)
+        expected.push_back((std::snprintf(name, sizeof name, "Water/caust%02d.bw", k), name));
+    for (const ObjectPicture& object : makeObjectPictures())
+        expected.push_back(object.fileName);
+    for (const std::string& file : expected)
+        EXPECT_TRUE(before.count(file)) << file;
     EXPECT_EQ(before.size(), expected.size());
 
     const auto stamp = fs::last_write_time(path("Models/jet.ms3d"));
@@ -94,7 +110,8 @@ TEST_F(BuiltData, SecondRunChangesNothingAndAnotherRunGivesTheSameBytes) {
     EXPECT_TRUE(snapshot(other.path().toStdString()) == before) << "a fresh run gave different bytes";
 }
 
-TEST_F(BuiltData, DamagedFileIsRewritten) {
+TEST_F(BuiltData, DamagedFileIsRewritten)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string d = dir.path().toStdString();
@@ -109,7 +126,8 @@ TEST_F(BuiltData, DamagedFileIsRewritten) {
 // The engine reads a blend picture's first byte of pixel row * 9 + column, rows
 // counted from the bottom of the picture as the reader stores them, as the
 // weight of the cube picture at that patch vertex.
-TEST_F(BuiltData, BlendPicturesFollowTheNeighbourEdges) {
+TEST_F(BuiltData, BlendPicturesFollowTheNeighbourEdges)
+{
     auto onEdge = [](int e, int r, int c) {
         return (e == 0 && r == 0) || (e == 1 && c == 8) || (e == 2 && r == 8) || (e == 3 && c == 0);
     };
@@ -124,25 +142,33 @@ TEST_F(BuiltData, BlendPicturesFollowTheNeighbourEdges) {
         const int bytes = static_cast<int>(image.bitsPerPixel / 8);
         double weight[9][9];
         for (int r = 0; r < 9; ++r)
-            for (int c = 0; c < 9; ++c) weight[r][c] = image.pixels[(r * 9 + c) * bytes] / 256.0;
+            for (int c = 0; c < 9; ++c)
+                weight[r][c] = image.pixels[(r * 9 + c) * bytes] / 256.0;
         image.release();
 
         for (int r = 0; r < 9; ++r)
             for (int c = 0; c < 9; ++c) {
                 int clear = 0, set = 0;
                 for (int e = 0; e < 4; ++e)
-                    if (onEdge(e, r, c)) ((mask >> e) & 1 ? set : clear)++;
-                if (clear && !set) EXPECT_GT(weight[r][c], 0.97) << r << "," << c;
-                if (set && !clear) EXPECT_LT(weight[r][c], 0.03) << r << "," << c;
-                if (set && clear) EXPECT_NEAR(weight[r][c], 0.5, 0.02) << r << "," << c;
+                    if (onEdge(e, r, c))
+                        ((mask >> e) & 1 ? set : clear)++;
+                if (clear && !set)
+                    EXPECT_GT(weight[r][c], 0.97) << r << "," << c;
+                if (set && !clear)
+                    EXPECT_LT(weight[r][c], 0.03) << r << "," << c;
+                if (set && clear)
+                    EXPECT_NEAR(weight[r][c], 0.5, 0.02) << r << "," << c;
                 // No jumps between neighbouring vertices: the mix is gradual.
-                if (c < 8) EXPECT_LT(std::abs(weight[r][c] - weight[r][c + 1]), 0.55) << r << "," << c;
-                if (r < 8) EXPECT_LT(std::abs(weight[r][c] - weight[r + 1][c]), 0.55) << r << "," << c;
+                if (c < 8)
+                    EXPECT_LT(std::abs(weight[r][c] - weight[r][c + 1]), 0.55) << r << "," << c;
+                if (r < 8)
+                    EXPECT_LT(std::abs(weight[r][c] - weight[r + 1][c]), 0.55) << r << "," << c;
             }
     }
 }
 
-TEST_F(BuiltData, CausticFramesAreSgiPicturesThatAnotherReaderDecodes) {
+TEST_F(BuiltData, CausticFramesAreSgiPicturesThatAnotherReaderDecodes)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (int frame : {0, 17, 31}) {
@@ -168,16 +194,20 @@ TEST_F(BuiltData, CausticFramesAreSgiPicturesThatAnotherReaderDecodes) {
     }
 }
 
-double meanDifference(const Picture& a, const Picture& b) {
+double meanDifference(const Picture& a, const Picture& b)
+{
     double sum = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
     return sum / a.pixels.size();
 }
 
-TEST(Caustics, AnimationLoopsAndPicturesTile) {
+TEST(Caustics, AnimationLoopsAndPicturesTile)
+{
     const int size = 64, frames = 8;
     std::vector<Picture> loop;
-    for (int f = 0; f <= frames; ++f) loop.push_back(makeCausticFrame(f, frames, size));
+    for (int f = 0; f <= frames; ++f)
+        loop.push_back(makeCausticFrame(f, frames, size));
     // One step past the end is the first frame again.
     EXPECT_EQ(loop[frames].pixels, loop[0].pixels);
     // Frames move, and the step from the last frame to the first is no bigger
@@ -194,21 +224,25 @@ TEST(Caustics, AnimationLoopsAndPicturesTile) {
     const Picture& p = loop[0];
     auto columnStep = [&](int a, int b) {
         double sum = 0;
-        for (int y = 0; y < size; ++y) sum += std::abs(p.at(a, y)[0] - p.at(b, y)[0]);
+        for (int y = 0; y < size; ++y)
+            sum += std::abs(p.at(a, y)[0] - p.at(b, y)[0]);
         return sum / size;
     };
     auto rowStep = [&](int a, int b) {
         double sum = 0;
-        for (int x = 0; x < size; ++x) sum += std::abs(p.at(x, a)[0] - p.at(x, b)[0]);
+        for (int x = 0; x < size; ++x)
+            sum += std::abs(p.at(x, a)[0] - p.at(x, b)[0]);
         return sum / size;
     };
     double inside = 0;
-    for (int x = 0; x + 1 < size; ++x) inside = std::max({inside, columnStep(x, x + 1), rowStep(x, x + 1)});
+    for (int x = 0; x + 1 < size; ++x)
+        inside = std::max({inside, columnStep(x, x + 1), rowStep(x, x + 1)});
     EXPECT_LE(columnStep(size - 1, 0), inside);
     EXPECT_LE(rowStep(size - 1, 0), inside);
 }
 
-TEST_F(BuiltData, FontPictureHoldsPrintableAsciiInItsCells) {
+TEST_F(BuiltData, FontPictureHoldsPrintableAsciiInItsCells)
+{
     const FontLayout font = fontLayout();
     CImage image;
     ASSERT_TRUE(image.load(path(fontPictureName()).string(), true));
@@ -222,14 +256,16 @@ TEST_F(BuiltData, FontPictureHoldsPrintableAsciiInItsCells) {
         int lit = 0;
         for (int y = top; y < top + font.cellHeight; ++y)
             for (int x = x0; x < x0 + font.cellWidth; ++x) {
-                const int row = image.height - 1 - y;   // stored bottom row first
+                const int row = image.height - 1 - y; // stored bottom row first
                 lit += image.pixels[(row * image.width + x) * 4 + 3] != 0;
             }
         return lit;
     };
-    EXPECT_EQ(litPixels(0), 0);   // space
-    for (int code = 33; code <= 126; ++code) EXPECT_GT(litPixels(code - font.firstChar), 0) << char(code);
-    for (int cell = 127 - font.firstChar; cell < font.columns * font.rows; ++cell) EXPECT_EQ(litPixels(cell), 0) << cell;
+    EXPECT_EQ(litPixels(0), 0); // space
+    for (int code = 33; code <= 126; ++code)
+        EXPECT_GT(litPixels(code - font.firstChar), 0) << char(code);
+    for (int cell = 127 - font.firstChar; cell < font.columns * font.rows; ++cell)
+        EXPECT_EQ(litPixels(cell), 0) << cell;
     // Printed glyphs stand `advance` apart: the ink of each must fit that
     // width (a pixel of antialiasing aside) or neighbours would run together.
     for (int code = 33; code <= 126; ++code) {
@@ -248,21 +284,25 @@ TEST_F(BuiltData, FontPictureHoldsPrintableAsciiInItsCells) {
     image.release();
 }
 
-TEST_F(BuiltData, AircraftHasAllThreeKindsOfSkinAndItsFiles) {
+TEST_F(BuiltData, AircraftHasAllThreeKindsOfSkinAndItsFiles)
+{
     ModelData jet;
     ASSERT_EQ(readMs3d(readFileBytes(path("Models/jet.ms3d")), jet), Ms3dStatus::Ok);
     int trianglesPerPass[3] = {0, 0, 0};
     for (const ModelMesh& mesh : jet.meshes) {
-        if (mesh.materialIndex < 0) continue;
+        if (mesh.materialIndex < 0)
+            continue;
         const std::string& skin = jet.materials[mesh.materialIndex].textureFile;
-        if (!skin.empty()) trianglesPerPass[Model::passOfTexture(skin)] += static_cast<int>(mesh.triangleIndices.size());
+        if (!skin.empty())
+            trianglesPerPass[Model::passOfTexture(skin)] += static_cast<int>(mesh.triangleIndices.size());
     }
     EXPECT_GT(trianglesPerPass[0], 0);
     EXPECT_GT(trianglesPerPass[1], 0);
     EXPECT_GT(trianglesPerPass[2], 0);
 
     for (const ModelMaterial& material : jet.materials) {
-        if (material.textureFile.empty()) continue;
+        if (material.textureFile.empty())
+            continue;
         SCOPED_TRACE(material.textureFile);
         CImage skin;
         const std::string file = Model::texturePath(path("Models/").string(), material.textureFile);
@@ -278,7 +318,8 @@ TEST_F(BuiltData, AircraftHasAllThreeKindsOfSkinAndItsFiles) {
             low[a] = std::min(low[a], v.location[a]);
             high[a] = std::max(high[a], v.location[a]);
         }
-        if (!nose || v.location[2] < nose->location[2]) nose = &v;
+        if (!nose || v.location[2] < nose->location[2])
+            nose = &v;
     }
     ASSERT_NE(nose, nullptr);
     EXPECT_NEAR(nose->location[0], 0.0f, 0.05f);
@@ -287,7 +328,8 @@ TEST_F(BuiltData, AircraftHasAllThreeKindsOfSkinAndItsFiles) {
     EXPECT_GT(high[2] - low[2], high[1] - low[1]);
 }
 
-TEST_F(BuiltData, CanopyIsSeeThroughWithReflections) {
+TEST_F(BuiltData, CanopyIsSeeThroughWithReflections)
+{
     // Glass skins get their alpha from the distance to the lower-left colour.
     CImage glass;
     ASSERT_TRUE(glass.load(path("Models/jet_glass.bmp").string(), true));
@@ -295,7 +337,7 @@ TEST_F(BuiltData, CanopyIsSeeThroughWithReflections) {
     const int n = glass.width * glass.height;
     for (int i = 0; i < n; ++i) {
         const int alpha = glass.pixels[i * 4 + 3];
-        clear += alpha <= 26;                 // cut by the model's alpha test
+        clear += alpha <= 26; // cut by the model's alpha test
         tinted += alpha > 26 && alpha < 160;
         opaque += alpha >= 160;
     }

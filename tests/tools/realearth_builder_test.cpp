@@ -28,62 +28,78 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kEarthHeight = 8000.0;   // HEIGHT of the demo Earth
+constexpr double kEarthHeight = 8000.0; // HEIGHT of the demo Earth
 
-std::string runBuilder(const std::string& dir) {
+std::string runBuilder(const std::string& dir)
+{
     const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VELMORA_DATA_TOOL + " '" + dir + "' 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
         const int status = pclose(pipe);
-        if (status != 0) output += "\nEXIT STATUS " + std::to_string(status);
+        if (status != 0)
+            output += "\nEXIT STATUS " + std::to_string(status);
     }
     return output;
 }
 
-void writeText(const fs::path& path, const std::string& text) {
+void writeText(const fs::path& path, const std::string& text)
+{
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
 
 // The height the engine takes from a global height picture at a longitude and
 // latitude: the first byte of the pixel it samples there, 128 being sea level.
-double pictureHeight(const CImage& picture, double longitude, double latitude, double reliefHeight) {
+double pictureHeight(const CImage& picture, double longitude, double latitude, double reliefHeight)
+{
     const int column = static_cast<int>(std::lround((longitude + 180.0) / 360.0 * picture.width)) % picture.width;
     const int row = std::min(static_cast<int>(std::lround((latitude + 90.0) / 180.0 * picture.height)),
-                             picture.height - 1);   // counted from the bottom
+                             picture.height - 1); // counted from the bottom
     const unsigned char grey = picture.pixels[(std::size_t(row) * picture.width + column) * (picture.bitsPerPixel / 8)];
     return (grey / 128.0 - 1.0) * reliefHeight;
 }
 
 // An area's height at a longitude and latitude, bilinear between its samples
 // over the bounds the planet's height query uses.
-double areaHeightAt(const TerrainArea& area, double longitude, double latitude) {
+double areaHeightAt(const TerrainArea& area, double longitude, double latitude)
+{
     const double u = (longitude - area.west()) * (area.columns - 1) / (area.east() - area.west());
     const double v = (latitude - area.south()) * (area.rows - 1) / (area.north() - area.south());
     const int u0 = std::clamp(static_cast<int>(u), 0, area.columns - 2);
     const int v0 = std::clamp(static_cast<int>(v), 0, area.rows - 2);
     const double fu = u - u0, fv = v - v0;
     return (1 - fu) * (1 - fv) * area.sample(u0, v0) + fu * (1 - fv) * area.sample(u0 + 1, v0) +
-           (1 - fu) * fv * area.sample(u0, v0 + 1) + fu * fv * area.sample(u0 + 1, v0 + 1);
+        (1 - fu) * fv * area.sample(u0, v0 + 1) + fu * fv * area.sample(u0 + 1, v0 + 1);
 }
 
 // ---- pieces that need no data packages ---------------------------------------------------
 
-TEST(RealEarthGrey, SeaLevelIsGrey128AndTheCoastStaysPut) {
+TEST(RealEarthGrey, SeaLevelIsGrey128AndTheCoastStaysPut)
+{
     struct Case {
         double metres;
         int grey;
     };
     const Case cases[] = {
-        {0.0, 128},      {8000.0, 255},   {-8000.0, 0},    {4000.0, 192},    {-4000.0, 64},
-        {62.5, 129},     {-62.5, 127},    {8848.0, 255},   {-11000.0, 0},
+        {0.0, 128},
+        {8000.0, 255},
+        {-8000.0, 0},
+        {4000.0, 192},
+        {-4000.0, 64},
+        {62.5, 129},
+        {-62.5, 127},
+        {8848.0, 255},
+        {-11000.0, 0},
         // Low land must not become sea level (the planet colours height 0 as
         // sea), nor shallow sea floor land.
-        {3.0, 129},      {-3.0, 127},
+        {3.0, 129},
+        {-3.0, 127},
     };
-    for (const Case& c : cases) EXPECT_EQ(heightToGrey(c.metres, kEarthHeight), c.grey) << c.metres << " m";
+    for (const Case& c : cases)
+        EXPECT_EQ(heightToGrey(c.metres, kEarthHeight), c.grey) << c.metres << " m";
     // Another relief scale stretches the steps.
     EXPECT_EQ(heightToGrey(4000.0, 4000.0), 255);
     EXPECT_EQ(heightToGrey(2000.0, 4000.0), 192);
@@ -91,10 +107,11 @@ TEST(RealEarthGrey, SeaLevelIsGrey128AndTheCoastStaysPut) {
 
 // Single peaks on a flat sea floor land on the pixels the engine samples at
 // their longitude and latitude, read back through the engine's own reader.
-TEST(RealEarthGlobalPicture, PeaksLandWhereTheEngineLooksForThem) {
+TEST(RealEarthGlobalPicture, PeaksLandWhereTheEngineLooksForThem)
+{
     ReliefGrid relief;
-    relief.columns = 36;   // 10 degrees apart from 0 E, around the globe
-    relief.rows = 19;      // 90 N to 90 S
+    relief.columns = 36; // 10 degrees apart from 0 E, around the globe
+    relief.rows = 19; // 90 N to 90 S
     relief.west = 0.0;
     relief.north = 90.0;
     relief.spacing = 10.0;
@@ -131,10 +148,11 @@ TEST(RealEarthGlobalPicture, PeaksLandWhereTheEngineLooksForThem) {
     picture.release();
 }
 
-TEST(RealEarthReliefHeight, TakenFromTheEarthOfThePlanetList) {
+TEST(RealEarthReliefHeight, TakenFromTheEarthOfThePlanetList)
+{
     struct Case {
         const char* name;
-        const char* xml;   // null: no file at all
+        const char* xml; // null: no file at all
         double expected;
     };
     const Case cases[] = {
@@ -153,14 +171,16 @@ TEST(RealEarthReliefHeight, TakenFromTheEarthOfThePlanetList) {
     ASSERT_TRUE(dir.isValid());
     for (const Case& c : cases) {
         const fs::path file = fs::path(dir.path().toStdString()) / (std::string(c.name) + ".xml");
-        if (c.xml) writeText(file, c.xml);
+        if (c.xml)
+            writeText(file, c.xml);
         EXPECT_DOUBLE_EQ(earthReliefHeight(file, -1.0), c.expected) << c.name;
     }
 }
 
 // The committed planet list names the files the builder writes, so the demo
 // Earth picks them up where they exist.
-TEST(RealEarthPlanetList, EarthNamesTheBuiltFiles) {
+TEST(RealEarthPlanetList, EarthNamesTheBuiltFiles)
+{
     QFile file(QString::fromStdString(sourcePath("Data/xml/planets.xml")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QDomDocument document;
@@ -168,7 +188,8 @@ TEST(RealEarthPlanetList, EarthNamesTheBuiltFiles) {
     QDomElement earth;
     const QDomNodeList planets = document.elementsByTagName("PLANET");
     for (int i = 0; i < planets.count(); ++i)
-        if (planets.at(i).toElement().attribute("NAME") == earthBodyName()) earth = planets.at(i).toElement();
+        if (planets.at(i).toElement().attribute("NAME") == earthBodyName())
+            earth = planets.at(i).toElement();
     ASSERT_FALSE(earth.isNull());
     EXPECT_EQ(earth.attribute("TEXTURE").toStdString(), std::string("Data/") + earthColourMapFile());
     EXPECT_EQ(earth.attribute("HEIGHTFIELD").toStdString(), std::string("Data/") + earthHeightPictureFile());
@@ -179,11 +200,13 @@ TEST(RealEarthPlanetList, EarthNamesTheBuiltFiles) {
     for (QDomElement dem = earth.firstChildElement("DEM"); !dem.isNull(); dem = dem.nextSiblingElement("DEM"))
         dems.emplace_back(dem.attribute("FILENAME").toStdString(), dem.attribute("NAME").toStdString());
     std::vector<std::pair<std::string, std::string>> built;
-    for (const TerrainCut& cut : terrainCuts()) built.emplace_back("Data/" + cut.file, cut.name);
+    for (const TerrainCut& cut : terrainCuts())
+        built.emplace_back("Data/" + cut.file, cut.name);
     EXPECT_EQ(dems, built);
 }
 
-TEST(RealEarthSources, WithoutThePackagesNothingIsWritten) {
+TEST(RealEarthSources, WithoutThePackagesNothingIsWritten)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     OutputFiles out(dir.path().toStdString());
@@ -202,7 +225,8 @@ TEST(RealEarthSources, WithoutThePackagesNothingIsWritten) {
 
 class BuiltRealEarth : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         const std::string missing = RealEarthSources::installed().missing();
         if (!missing.empty()) {
             skipReason = new std::string("data packages missing: " + missing);
@@ -215,21 +239,25 @@ protected:
         fs::copy_file(sourcePath("Data/xml/planets.xml"), fs::path(root) / "xml/planets.xml");
         firstRun = runBuilder(root);
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete temp;
         temp = nullptr;
         delete skipReason;
         skipReason = nullptr;
     }
-    void SetUp() override {
-        if (skipReason) GTEST_SKIP() << *skipReason;
+    void SetUp() override
+    {
+        if (skipReason)
+            GTEST_SKIP() << *skipReason;
         ASSERT_EQ(firstRun.find("EXIT STATUS"), std::string::npos) << firstRun;
         ASSERT_NE(firstRun.find("real Earth built"), std::string::npos) << firstRun;
     }
     static fs::path path(const std::string& relative) { return fs::path(root) / relative; }
 
     // A copy of the built tree, for tests that change it.
-    static std::string copyOfBuild(QTemporaryDir& dir) {
+    static std::string copyOfBuild(QTemporaryDir& dir)
+    {
         fs::copy(root, dir.path().toStdString(), fs::copy_options::recursive);
         return dir.path().toStdString();
     }
@@ -245,22 +273,25 @@ std::string BuiltRealEarth::root;
 std::string BuiltRealEarth::firstRun;
 std::string* BuiltRealEarth::skipReason = nullptr;
 
-std::map<std::string, Bytes> realEarthFiles(const fs::path& root) {
+std::map<std::string, Bytes> realEarthFiles(const fs::path& root)
+{
     std::map<std::string, Bytes> files;
     files[earthColourMapFile()] = readFileBytes(root / earthColourMapFile());
     files[earthHeightPictureFile()] = readFileBytes(root / earthHeightPictureFile());
-    for (const TerrainCut& cut : terrainCuts()) files[cut.file] = readFileBytes(root / cut.file);
+    for (const TerrainCut& cut : terrainCuts())
+        files[cut.file] = readFileBytes(root / cut.file);
     return files;
 }
 
 // Places whose height and look anybody knows, in the height picture and the
 // colour map as the planet samples them.
-TEST_F(BuiltRealEarth, HeightPictureAndColourMapShowTheRealEarth) {
+TEST_F(BuiltRealEarth, HeightPictureAndColourMapShowTheRealEarth)
+{
     enum class Look { Sea, Land, Any };
     struct Place {
         const char* name;
         double longitude, latitude;
-        double lowest, highest;   // metres
+        double lowest, highest; // metres
         Look look;
     };
     const Place places[] = {
@@ -290,8 +321,10 @@ TEST_F(BuiltRealEarth, HeightPictureAndColourMapShowTheRealEarth) {
         const int column = static_cast<int>((place.longitude + 180.0) / 360.0 * colour.width);
         const int row = static_cast<int>((place.latitude + 90.0) / 180.0 * colour.height);
         const unsigned char* rgb = colour.pixels + (std::size_t(row) * colour.width + column) * 3;
-        if (place.look == Look::Sea) EXPECT_GT(rgb[2], rgb[0]);
-        if (place.look == Look::Land) EXPECT_GT(rgb[0] + rgb[1], 2 * rgb[2]);
+        if (place.look == Look::Sea)
+            EXPECT_GT(rgb[2], rgb[0]);
+        if (place.look == Look::Land)
+            EXPECT_GT(rgb[0] + rgb[1], 2 * rgb[2]);
     }
     height.release();
     colour.release();
@@ -300,21 +333,22 @@ TEST_F(BuiltRealEarth, HeightPictureAndColourMapShowTheRealEarth) {
 // Read as the planet reads its DEM elements: each area covers the bounds its
 // name promises, its highest ground is where the real mountains are, and it
 // agrees with the global height picture it was cut from.
-TEST_F(BuiltRealEarth, AreasLieWhereTheirNamesSay) {
+TEST_F(BuiltRealEarth, AreasLieWhereTheirNamesSay)
+{
     struct Expected {
         const char* name;
         double west, east, south, north;
-        double tolerance;                 // degrees, on the bounds
+        double tolerance; // degrees, on the bounds
         double peakLongitude, peakLatitude;
-        double peakLowest, peakHighest;   // metres
-        double floor;                     // every sample lies above this
+        double peakLowest, peakHighest; // metres
+        double floor; // every sample lies above this
     };
     const Expected expected[] = {
-        {"Alps", 5.0, 16.0, 43.5, 48.5, 0.001, 6.87, 45.83, 3000.0, 4800.0, -3000.0},        // Mont Blanc
+        {"Alps", 5.0, 16.0, 43.5, 48.5, 0.001, 6.87, 45.83, 3000.0, 4800.0, -3000.0}, // Mont Blanc
         // All inland: no ground may sink to the sea, not even at the foot of the range.
-        {"Himalaya", 78.0, 94.0, 26.0, 36.0, 0.02, 86.93, 27.99, 6000.0, 8900.0, 0.0},       // Everest
+        {"Himalaya", 78.0, 94.0, 26.0, 36.0, 0.02, 86.93, 27.99, 6000.0, 8900.0, 0.0}, // Everest
         // UTM corners as PROJ converts them (cs2cs, Clarke 1866, zone 5).
-        {"Hawaii", -156.7911, -154.5410, 18.6842, 21.1555, 0.001, -155.5, 19.6, 2000.0, 4300.0, -7000.0},  // Mauna Loa
+        {"Hawaii", -156.7911, -154.5410, 18.6842, 21.1555, 0.001, -155.5, 19.6, 2000.0, 4300.0, -7000.0}, // Mauna Loa
     };
     ASSERT_EQ(terrainCuts().size(), std::size(expected));
     CImage height;
@@ -327,9 +361,9 @@ TEST_F(BuiltRealEarth, AreasLieWhereTheirNamesSay) {
         ASSERT_EQ(cut.name, e.name);
 
         QDomDocument document;
-        ASSERT_TRUE(static_cast<bool>(document.setContent(QString("<DEM FILENAME=\"%1\" NAME=\"%2\"/>")
-                                                              .arg(QString::fromStdString(path(cut.file).string()),
-                                                                   QString::fromStdString(cut.name)))));
+        ASSERT_TRUE(static_cast<bool>(document.setContent(
+            QString("<DEM FILENAME=\"%1\" NAME=\"%2\"/>")
+                .arg(QString::fromStdString(path(cut.file).string()), QString::fromStdString(cut.name)))));
         C3DBase planet;
         LoadedTerrainArea loaded;
         {
@@ -379,7 +413,8 @@ TEST_F(BuiltRealEarth, AreasLieWhereTheirNamesSay) {
     height.release();
 }
 
-TEST_F(BuiltRealEarth, RebuildSkipsGdalAndRepeatsTheBytes) {
+TEST_F(BuiltRealEarth, RebuildSkipsGdalAndRepeatsTheBytes)
+{
     const auto before = realEarthFiles(root);
     const auto stamp = fs::last_write_time(path(earthHeightPictureFile()));
     const std::string second = runBuilder(root);
@@ -399,7 +434,8 @@ TEST_F(BuiltRealEarth, RebuildSkipsGdalAndRepeatsTheBytes) {
 
 // A damaged output is made again; only it is rewritten; cube pictures the
 // engine computed from the old Earth go, other bodies' stay.
-TEST_F(BuiltRealEarth, DamagedAreaIsMadeAgainAndStaleCubePicturesGo) {
+TEST_F(BuiltRealEarth, DamagedAreaIsMadeAgainAndStaleCubePicturesGo)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const fs::path copy = copyOfBuild(dir);
@@ -411,7 +447,7 @@ TEST_F(BuiltRealEarth, DamagedAreaIsMadeAgainAndStaleCubePicturesGo) {
 
     const std::string output = runBuilder(copy.string());
     EXPECT_NE(output.find("real Earth built"), std::string::npos) << output;
-    EXPECT_NE(output.find(" 2 written"), std::string::npos) << output;   // the area and the stamp
+    EXPECT_NE(output.find(" 2 written"), std::string::npos) << output; // the area and the stamp
     EXPECT_EQ(readFileBytes(copy / "Terrain/alps.dem"), good);
     EXPECT_EQ(fs::last_write_time(copy / earthHeightPictureFile()), pictureTime);
     EXPECT_FALSE(fs::exists(copy / "cubemaps/Earthcube03.jpg"));
@@ -426,7 +462,8 @@ TEST_F(BuiltRealEarth, DamagedAreaIsMadeAgainAndStaleCubePicturesGo) {
 
 // Another relief scale in the planet list gives another height picture, in
 // which the same ground reads the same height.
-TEST_F(BuiltRealEarth, HeightPictureFollowsTheEarthsHeight) {
+TEST_F(BuiltRealEarth, HeightPictureFollowsTheEarthsHeight)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const fs::path copy = copyOfBuild(dir);

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-double blendWeight(int mask, int row, int column) {
+double blendWeight(int mask, int row, int column)
+{
     // Distances (in vertex steps) to the four edges, in edge order.
     const int distance[4] = {row, 8 - column, 8 - row, column};
     // Each edge pulls the vertex towards its own value with a weight that grows
@@ -14,12 +15,14 @@ double blendWeight(int mask, int row, int column) {
         const double d = distance[e];
         const double w = 1.0 / (d * d * d + 1e-6);
         all += w;
-        if (!(mask & (1 << e))) coarse += w;
+        if (!(mask & (1 << e)))
+            coarse += w;
     }
     return coarse / all;
 }
 
-Picture makeBlendPicture(int mask) {
+Picture makeBlendPicture(int mask)
+{
     Picture p(9, 9, 1);
     for (int row = 0; row < 9; ++row)
         for (int column = 0; column < 9; ++column) {

@@ -18,15 +18,20 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 
-void note(std::string* report, const std::string& line) {
+void note(std::string* report, const std::string& line)
+{
     *report += std::string(report->empty() ? "" : "\n") + "velmora-data: " + line;
 }
 
-double fade(double t) { return t * t * (3.0 - 2.0 * t); }
+double fade(double t)
+{
+    return t * t * (3.0 - 2.0 * t);
+}
 
 // Bilinear brightness (0 ... 1) of an equirectangular picture at a longitude
 // and latitude, the columns wrapping around.
-double brightnessAt(const Picture& picture, double longitude, double latitude) {
+double brightnessAt(const Picture& picture, double longitude, double latitude)
+{
     const double x = (longitude + 180.0) / 360.0 * picture.width - 0.5;
     const double y = (90.0 - latitude) / 180.0 * picture.height - 0.5;
     const double fx = std::floor(x), fy = std::floor(y);
@@ -39,19 +44,25 @@ double brightnessAt(const Picture& picture, double longitude, double latitude) {
         return (picture.channels >= 3 ? (p[0] + p[1] + p[2]) / 3.0 : p[0]) / 255.0;
     };
     return (1 - tx) * (1 - ty) * v(x0, y0) + tx * (1 - ty) * v(x0 + 1, y0) + (1 - tx) * ty * v(x0, y0 + 1) +
-           tx * ty * v(x0 + 1, y0 + 1);
+        tx * ty * v(x0 + 1, y0 + 1);
 }
 
-std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t byte(double v)
+{
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
-bool missingSource(const fs::path& source, const char* package, const char* what, std::string* report) {
+bool missingSource(const fs::path& source, const char* package, const char* what, std::string* report)
+{
     std::error_code ec;
-    if (fs::is_regular_file(source, ec)) return false;
+    if (fs::is_regular_file(source, ec))
+        return false;
     note(report, std::string("no ") + what + ": missing " + source.string() + " (" + package + ")");
     return true;
 }
 
-void removeCubePictures(const fs::path& root, const char* body) {
+void removeCubePictures(const fs::path& root, const char* body)
+{
     char name[128];
     for (int face = 0; face < 6; ++face) {
         std::snprintf(name, sizeof name, "cubemaps/%scube%02d.jpg", body, face);
@@ -62,22 +73,45 @@ void removeCubePictures(const fs::path& root, const char* body) {
 
 } // namespace
 
-BodyMapSources BodyMapSources::installed() {
+BodyMapSources BodyMapSources::installed()
+{
     BodyMapSources s;
     s.textures = "/usr/share/stellarium/textures";
     s.starCatalogue = "/usr/share/xplanet/stars/BSC";
     return s;
 }
 
-const char* cloudPictureFile() { return "Textures/earth_clouds.tga"; }
-const char* moonColourMapFile() { return "Textures/moon.jpg"; }
-const char* moonHeightPictureFile() { return "Terrain/moon_height.bmp"; }
-const char* marsColourMapFile() { return "Textures/mars.bmp"; }
-const char* marsHeightPictureFile() { return "Terrain/mars_height.bmp"; }
-const char* gasGiantColourMapFile() { return "Textures/saturn.bmp"; }
-const char* starCatalogueFile() { return "Stars/bsc.txt"; }
+const char* cloudPictureFile()
+{
+    return "Textures/earth_clouds.tga";
+}
+const char* moonColourMapFile()
+{
+    return "Textures/moon.jpg";
+}
+const char* moonHeightPictureFile()
+{
+    return "Terrain/moon_height.bmp";
+}
+const char* marsColourMapFile()
+{
+    return "Textures/mars.bmp";
+}
+const char* marsHeightPictureFile()
+{
+    return "Terrain/mars_height.bmp";
+}
+const char* gasGiantColourMapFile()
+{
+    return "Textures/saturn.bmp";
+}
+const char* starCatalogueFile()
+{
+    return "Stars/bsc.txt";
+}
 
-bool readPictureFile(const fs::path& path, Picture& rgb, std::vector<std::uint8_t>* alpha, std::string* error) {
+bool readPictureFile(const fs::path& path, Picture& rgb, std::vector<std::uint8_t>* alpha, std::string* error)
+{
     QImage image;
     if (!image.load(QString::fromStdString(path.string()))) {
         *error = "cannot read " + path.string();
@@ -85,20 +119,24 @@ bool readPictureFile(const fs::path& path, Picture& rgb, std::vector<std::uint8_
     }
     image = image.convertToFormat(QImage::Format_RGBA8888);
     rgb = Picture(image.width(), image.height(), 3);
-    if (alpha) alpha->assign(std::size_t(image.width()) * image.height(), 255);
+    if (alpha)
+        alpha->assign(std::size_t(image.width()) * image.height(), 255);
     for (int y = 0; y < image.height(); ++y) {
         const uchar* line = image.constScanLine(y);
         for (int x = 0; x < image.width(); ++x) {
             rgb.set(x, y, line[4 * x], line[4 * x + 1], line[4 * x + 2]);
-            if (alpha) (*alpha)[std::size_t(y) * image.width() + x] = line[4 * x + 3];
+            if (alpha)
+                (*alpha)[std::size_t(y) * image.width() + x] = line[4 * x + 3];
         }
     }
     return true;
 }
 
-Picture makeCloudPicture(const Picture& cloudMap, int width, int height) {
+Picture makeCloudPicture(const Picture& cloudMap, int width, int height)
+{
     Picture picture(width, height, 4);
-    if (cloudMap.width <= 0 || cloudMap.height <= 0) return picture;
+    if (cloudMap.width <= 0 || cloudMap.height <= 0)
+        return picture;
     for (int y = 0; y < height; ++y) {
         const double latitude = 90.0 - (y + 0.5) * 180.0 / height;
         const double cl = std::cos(latitude * kDegree), sl = std::sin(latitude * kDegree);
@@ -123,9 +161,11 @@ Picture makeCloudPicture(const Picture& cloudMap, int width, int height) {
     return picture;
 }
 
-RingPixels ringFromProfile(const Picture& profile, const std::vector<std::uint8_t>& alpha, int width, int height) {
+RingPixels ringFromProfile(const Picture& profile, const std::vector<std::uint8_t>& alpha, int width, int height)
+{
     RingPixels ring;
-    if (profile.width <= 0 || profile.height <= 0 || alpha.size() < std::size_t(profile.width)) return ring;
+    if (profile.width <= 0 || profile.height <= 0 || alpha.size() < std::size_t(profile.width))
+        return ring;
     ring.width = width;
     ring.height = height;
     ring.rgba.resize(std::size_t(width) * height * 4);
@@ -134,12 +174,12 @@ RingPixels ringFromProfile(const Picture& profile, const std::vector<std::uint8_
     // profile becomes 235 and the rest keep their proportions.
     int brightest = 1;
     for (int x = 0; x < profile.width; ++x)
-        for (int ch = 0; ch < 3; ++ch) brightest = std::max<int>(brightest, profile.at(x, 0)[ch]);
+        for (int ch = 0; ch < 3; ++ch)
+            brightest = std::max<int>(brightest, profile.at(x, 0)[ch]);
     const double gain = 235.0 / brightest;
     for (int y = 0; y < height; ++y) {
         // The top row is the outer edge; sample the profile at the row's middle.
-        const double t = std::clamp((height - 1 - y + 0.5) / height * profile.width - 0.5, 0.0,
-                                    profile.width - 1.0);
+        const double t = std::clamp((height - 1 - y + 0.5) / height * profile.width - 0.5, 0.0, profile.width - 1.0);
         const int i0 = std::clamp(static_cast<int>(std::floor(t)), 0, profile.width - 1);
         const int i1 = std::min(i0 + 1, profile.width - 1);
         const double f = std::clamp(t - std::floor(t), 0.0, 1.0);
@@ -149,13 +189,15 @@ RingPixels ringFromProfile(const Picture& profile, const std::vector<std::uint8_
         value[3] = (1 - f) * alpha[i0] + f * alpha[i1];
         for (int x = 0; x < width; ++x) {
             std::uint8_t* out = &ring.rgba[(std::size_t(y) * width + x) * 4];
-            for (int ch = 0; ch < 4; ++ch) out[ch] = byte(value[ch]);
+            for (int ch = 0; ch < 4; ++ch)
+                out[ch] = byte(value[ch]);
         }
     }
     return ring;
 }
 
-Picture makeMoonHeightPicture(const Picture& moonColourMap, double reliefHeight) {
+Picture makeMoonHeightPicture(const Picture& moonColourMap, double reliefHeight)
+{
     CraterWorld world;
     world.bodyRadius = 1737400.0;
     world.reliefHeight = reliefHeight;
@@ -169,7 +211,8 @@ Picture makeMoonHeightPicture(const Picture& moonColourMap, double reliefHeight)
     return makeCraterHeightPicture(world, kMoonHeightWidth, kMoonHeightHeight);
 }
 
-Picture makeMarsHeightPicture(double reliefHeight) {
+Picture makeMarsHeightPicture(double reliefHeight)
+{
     CraterWorld world;
     world.bodyRadius = 3389500.0;
     world.reliefHeight = reliefHeight;
@@ -180,7 +223,8 @@ Picture makeMarsHeightPicture(double reliefHeight) {
     return makeCraterHeightPicture(world, kMarsHeightWidth, kMarsHeightHeight);
 }
 
-Bytes encodeTgaRgba(const Picture& picture) {
+Bytes encodeTgaRgba(const Picture& picture)
+{
     RingPixels rgba;
     rgba.width = picture.width;
     rgba.height = picture.height;
@@ -191,31 +235,36 @@ Bytes encodeTgaRgba(const Picture& picture) {
             for (int x = 0; x < picture.width; ++x) {
                 const std::uint8_t* p = picture.at(x, y);
                 const std::uint8_t g = p[0];
-                for (const std::uint8_t b : {g, picture.channels >= 3 ? p[1] : g, picture.channels >= 3 ? p[2] : g,
-                                             std::uint8_t(255)})
+                for (const std::uint8_t b :
+                     {g, picture.channels >= 3 ? p[1] : g, picture.channels >= 3 ? p[2] : g, std::uint8_t(255)})
                     rgba.rgba.push_back(b);
             }
     }
     return encodeTga32(rgba);
 }
 
-double planetReliefHeight(const fs::path& planetsXml, const char* body, double fallback) {
+double planetReliefHeight(const fs::path& planetsXml, const char* body, double fallback)
+{
     QFile file(QString::fromStdString(planetsXml.string()));
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) return fallback;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return fallback;
     const QDomNodeList planets = document.elementsByTagName("PLANET");
     for (int i = 0; i < planets.count(); ++i) {
         const QDomElement planet = planets.at(i).toElement();
-        if (planet.attribute("NAME") != QLatin1String(body)) continue;
+        if (planet.attribute("NAME") != QLatin1String(body))
+            continue;
         bool ok = false;
         double height = planet.attribute("HEIGHT").toDouble(&ok);
-        if (!planet.hasAttribute("HEIGHT")) height = planet.attribute("RADIUS").toDouble(&ok) * 0.001;
+        if (!planet.hasAttribute("HEIGHT"))
+            height = planet.attribute("RADIUS").toDouble(&ok) * 0.001;
         return ok && height > 0.0 && std::isfinite(height) ? height : fallback;
     }
     return fallback;
 }
 
-bool buildBodyMaps(OutputFiles& out, const BodyMapSources& sources, const fs::path& planetsXml, std::string* report) {
+bool buildBodyMaps(OutputFiles& out, const BodyMapSources& sources, const fs::path& planetsXml, std::string* report)
+{
     const int failedBefore = out.failed;
     std::string error;
     const auto failed = [&](const std::string& what) {
@@ -241,7 +290,8 @@ bool buildBodyMaps(OutputFiles& out, const BodyMapSources& sources, const fs::pa
         } else {
             failed("no Moon colour map");
         }
-        if (out.written > before) removeCubePictures(out.directory(), "Moon");
+        if (out.written > before)
+            removeCubePictures(out.directory(), "Moon");
     }
 
     if (!missingSource(sources.marsMap(), "stellarium-data", "Mars colour map and height picture", report)) {
@@ -254,7 +304,8 @@ bool buildBodyMaps(OutputFiles& out, const BodyMapSources& sources, const fs::pa
         } else {
             failed("no Mars colour map");
         }
-        if (out.written > before) removeCubePictures(out.directory(), "Mars");
+        if (out.written > before)
+            removeCubePictures(out.directory(), "Mars");
     }
 
     if (!missingSource(sources.gasGiantMap(), "stellarium-data", "gas giant colour map", report)) {
@@ -264,7 +315,8 @@ bool buildBodyMaps(OutputFiles& out, const BodyMapSources& sources, const fs::pa
             out.put(gasGiantColourMapFile(), encodeBmp(giant));
         else
             failed("no gas giant colour map");
-        if (out.written > before) removeCubePictures(out.directory(), "Saturn");
+        if (out.written > before)
+            removeCubePictures(out.directory(), "Saturn");
     }
 
     if (!missingSource(sources.starCatalogue, "xplanet", "star catalogue", report)) {

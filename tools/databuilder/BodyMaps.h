@@ -17,8 +17,8 @@
 #include <vector>
 
 struct BodyMapSources {
-    std::filesystem::path textures;        // stellarium-data's textures folder
-    std::filesystem::path starCatalogue;   // xplanet's stars/BSC
+    std::filesystem::path textures; // stellarium-data's textures folder
+    std::filesystem::path starCatalogue; // xplanet's stars/BSC
 
     static BodyMapSources installed();
 

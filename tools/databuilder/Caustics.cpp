@@ -7,8 +7,8 @@
 namespace {
 
 struct Wave {
-    int kx, ky;        // periods across the picture
-    int cycles;        // cycles over the whole animation (sign: direction)
+    int kx, ky; // periods across the picture
+    int cycles; // cycles over the whole animation (sign: direction)
     double amplitude;
     double phase;
 };
@@ -20,30 +20,39 @@ constexpr Wave kWaves[] = {
 };
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kRaysPerSide = 2;        // rays per pixel along each axis
-constexpr double kFocus = 48.0;        // refraction strength: how far rays bend, in pixels per unit slope
+constexpr int kRaysPerSide = 2; // rays per pixel along each axis
+constexpr double kFocus = 48.0; // refraction strength: how far rays bend, in pixels per unit slope
 
 } // namespace
 
-Picture makeCausticFrame(int frame, int frames, int size) {
+Picture makeCausticFrame(int frame, int frames, int size)
+{
     const int n = size * kRaysPerSide;
     const double time = static_cast<double>(frame) / frames;
     std::vector<double> light(std::size_t(size) * size, 0.0);
 
     // The wave slope is a sum of sin(ax + by + c) terms; splitting each into
     // per-column and per-row tables keeps the inner loop free of trigonometry.
-    struct Tables { std::vector<double> sx, cx, sy, cy; double gx, gy; };
+    struct Tables {
+        std::vector<double> sx, cx, sy, cy;
+        double gx, gy;
+    };
     std::vector<Tables> tables;
     for (const Wave& w : kWaves) {
         Tables t;
-        t.sx.resize(n); t.cx.resize(n); t.sy.resize(n); t.cy.resize(n);
+        t.sx.resize(n);
+        t.cx.resize(n);
+        t.sy.resize(n);
+        t.cy.resize(n);
         const double phase = w.phase + kTwoPi * w.cycles * time;
         for (int i = 0; i < n; ++i) {
             const double u = (i + 0.5) / kRaysPerSide / size;
             const double a = kTwoPi * w.kx * u + phase;
             const double b = kTwoPi * w.ky * u;
-            t.sx[i] = std::sin(a); t.cx[i] = std::cos(a);
-            t.sy[i] = std::sin(b); t.cy[i] = std::cos(b);
+            t.sx[i] = std::sin(a);
+            t.cx[i] = std::cos(a);
+            t.sy[i] = std::sin(b);
+            t.cy[i] = std::cos(b);
         }
         // d/dx of amplitude * cos(...) per pixel, times the focus.
         t.gx = -w.amplitude * kTwoPi * w.kx / size * kFocus;

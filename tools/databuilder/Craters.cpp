@@ -12,8 +12,12 @@ constexpr double kDegree = kPi / 180.0;
 // not depend on the C library's generator or its state.
 class Mix64 {
 public:
-    explicit Mix64(std::uint64_t seed) : state(seed) {}
-    std::uint64_t next() {
+    explicit Mix64(std::uint64_t seed)
+        : state(seed)
+    {
+    }
+    std::uint64_t next()
+    {
         std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -26,9 +30,10 @@ private:
     std::uint64_t state;
 };
 
-std::uint32_t hash3(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t seed) {
-    std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 0x8DA6B343u) ^ (static_cast<std::uint32_t>(y) * 0xD8163841u) ^
-                      (static_cast<std::uint32_t>(z) * 0xCB1AB31Fu);
+std::uint32_t hash3(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t seed)
+{
+    std::uint32_t h = seed ^ (static_cast<std::uint32_t>(x) * 0x8DA6B343u) ^
+        (static_cast<std::uint32_t>(y) * 0xD8163841u) ^ (static_cast<std::uint32_t>(z) * 0xCB1AB31Fu);
     h ^= h >> 13;
     h *= 0x5BD1E995u;
     h ^= h >> 15;
@@ -37,20 +42,27 @@ std::uint32_t hash3(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_
     return h;
 }
 
-double lattice(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t seed) {
+double lattice(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t seed)
+{
     return static_cast<double>(hash3(x, y, z, seed) & 0xFFFFu) / 32767.5 - 1.0;
 }
 
-double fade(double t) { return t * t * (3.0 - 2.0 * t); }
+double fade(double t)
+{
+    return t * t * (3.0 - 2.0 * t);
+}
 
-double valueNoise(double x, double y, double z, std::uint32_t seed) {
+double valueNoise(double x, double y, double z, std::uint32_t seed)
+{
     const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-    const auto ix = static_cast<std::int32_t>(fx), iy = static_cast<std::int32_t>(fy), iz = static_cast<std::int32_t>(fz);
+    const auto ix = static_cast<std::int32_t>(fx), iy = static_cast<std::int32_t>(fy),
+               iz = static_cast<std::int32_t>(fz);
     const double u = fade(x - fx), v = fade(y - fy), w = fade(z - fz);
     double corners[2][2][2];
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
-            for (int c = 0; c < 2; ++c) corners[a][b][c] = lattice(ix + a, iy + b, iz + c, seed);
+            for (int c = 0; c < 2; ++c)
+                corners[a][b][c] = lattice(ix + a, iy + b, iz + c, seed);
     const auto lerp = [](double p, double q, double t) { return p + (q - p) * t; };
     const double x00 = lerp(corners[0][0][0], corners[1][0][0], u), x10 = lerp(corners[0][1][0], corners[1][1][0], u);
     const double x01 = lerp(corners[0][0][1], corners[1][0][1], u), x11 = lerp(corners[0][1][1], corners[1][1][1], u);
@@ -59,9 +71,11 @@ double valueNoise(double x, double y, double z, std::uint32_t seed) {
 
 // Depth from rim crest to floor: a fifth of the diameter for simple bowls,
 // growing much more slowly for the wide, flat-floored basins.
-double craterDepth(double radius) {
+double craterDepth(double radius)
+{
     constexpr double kSimpleLimit = 7500.0;
-    if (radius <= kSimpleLimit) return 0.4 * radius;
+    if (radius <= kSimpleLimit)
+        return 0.4 * radius;
     return 0.4 * kSimpleLimit * std::pow(radius / kSimpleLimit, 0.12);
 }
 
@@ -69,9 +83,10 @@ double craterDepth(double radius) {
 // their broad darkness and not by every dark crater floor.
 struct BrightnessGrid {
     int width = 0, height = 0;
-    std::vector<double> values;   // top row first, 0 ... 1
+    std::vector<double> values; // top row first, 0 ... 1
 
-    double at(double longitude, double latitude) const {
+    double at(double longitude, double latitude) const
+    {
         const double x = (longitude + 180.0) / 360.0 * width - 0.5;
         const double y = (90.0 - latitude) / 180.0 * height - 0.5;
         const double fx = std::floor(x), fy = std::floor(y);
@@ -83,11 +98,12 @@ struct BrightnessGrid {
             return values[std::size_t(r) * width + c];
         };
         return (1 - tx) * (1 - ty) * v(x0, y0) + tx * (1 - ty) * v(x0 + 1, y0) + (1 - tx) * ty * v(x0, y0 + 1) +
-               tx * ty * v(x0 + 1, y0 + 1);
+            tx * ty * v(x0 + 1, y0 + 1);
     }
 };
 
-BrightnessGrid blockBrightness(const Picture& picture, int width, int height) {
+BrightnessGrid blockBrightness(const Picture& picture, int width, int height)
+{
     BrightnessGrid grid;
     grid.width = width;
     grid.height = height;
@@ -110,7 +126,8 @@ BrightnessGrid blockBrightness(const Picture& picture, int width, int height) {
 
 } // namespace
 
-std::vector<Crater> makeCraters(const CraterPopulation& population) {
+std::vector<Crater> makeCraters(const CraterPopulation& population)
+{
     std::vector<Crater> craters;
     if (population.count <= 0 || !(population.minRadius > 0.0) || !(population.maxRadius >= population.minRadius) ||
         !(population.slope > 0.0))
@@ -130,11 +147,14 @@ std::vector<Crater> makeCraters(const CraterPopulation& population) {
     return craters;
 }
 
-double craterProfile(double distance, double radius, double weathering) {
-    if (!(radius > 0.0)) return 0.0;
+double craterProfile(double distance, double radius, double weathering)
+{
+    if (!(radius > 0.0))
+        return 0.0;
     const double w = std::clamp(weathering, 0.0, 1.0);
     const double r = std::fabs(distance) / radius;
-    if (r >= 4.0) return 0.0;
+    if (r >= 4.0)
+        return 0.0;
     const double depth = craterDepth(radius) * (1.0 - 0.7 * w);
     const double rim = 0.2 * craterDepth(radius) * (1.0 - 0.8 * w);
     if (r >= 1.0) {
@@ -149,7 +169,8 @@ double craterProfile(double distance, double radius, double weathering) {
     return rim - depth + depth * s * s;
 }
 
-double sphereFractal(double x, double y, double z, int octaves, double baseFrequency, std::uint32_t seed) {
+double sphereFractal(double x, double y, double z, int octaves, double baseFrequency, std::uint32_t seed)
+{
     double sum = 0.0, amplitude = 0.5, frequency = baseFrequency, total = 0.0;
     for (int octave = 0; octave < octaves; ++octave) {
         sum += amplitude * valueNoise(x * frequency, y * frequency, z * frequency, seed + 7919u * octave);
@@ -160,9 +181,11 @@ double sphereFractal(double x, double y, double z, int octaves, double baseFrequ
     return total > 0.0 ? sum / total : 0.0;
 }
 
-Picture makeCraterHeightPicture(const CraterWorld& world, int width, int height) {
+Picture makeCraterHeightPicture(const CraterWorld& world, int width, int height)
+{
     Picture picture(width, height, 1);
-    if (width <= 0 || height <= 0 || !(world.bodyRadius > 0.0) || !(world.reliefHeight > 0.0)) return picture;
+    if (width <= 0 || height <= 0 || !(world.bodyRadius > 0.0) || !(world.reliefHeight > 0.0))
+        return picture;
 
     // Positions of the samples: column c and the row counted from the bottom.
     std::vector<double> sinLon(width), cosLon(width), sinLat(height), cosLat(height);
@@ -201,7 +224,7 @@ Picture makeCraterHeightPicture(const CraterWorld& world, int width, int height)
     }
 
     for (const Crater& crater : makeCraters(world.craters)) {
-        const double reach = 4.0 * crater.radius / world.bodyRadius;   // radians
+        const double reach = 4.0 * crater.radius / world.bodyRadius; // radians
         const double lat0 = crater.latitude * kDegree, lon0 = crater.longitude * kDegree;
         const double cx = std::cos(lat0) * std::sin(lon0), cy = std::sin(lat0), cz = std::cos(lat0) * std::cos(lon0);
         const double south = std::max(lat0 - reach, -kPi / 2), north = std::min(lat0 + reach, kPi / 2);
@@ -214,14 +237,16 @@ Picture makeCraterHeightPicture(const CraterWorld& world, int width, int height)
             c0 = static_cast<int>(std::floor(((lon0 - halfWidth) / kDegree + 180.0) * width / 360.0));
             c1 = static_cast<int>(std::ceil(((lon0 + halfWidth) / kDegree + 180.0) * width / 360.0));
             // Never visit a column twice: that would dig the crater twice.
-            if (c1 - c0 + 1 >= width) c0 = 0, c1 = width - 1;
+            if (c1 - c0 + 1 >= width)
+                c0 = 0, c1 = width - 1;
         }
         for (int r = r0; r <= r1; ++r) {
             for (int cc = c0; cc <= c1; ++cc) {
                 const int c = ((cc % width) + width) % width;
                 const double x = cosLat[r] * sinLon[c], y = sinLat[r], z = cosLat[r] * cosLon[c];
                 const double angle = std::acos(std::clamp(x * cx + y * cy + z * cz, -1.0, 1.0));
-                if (angle >= reach) continue;
+                if (angle >= reach)
+                    continue;
                 heights[std::size_t(r) * width + c] +=
                     craterProfile(angle * world.bodyRadius, crater.radius, world.weathering);
             }

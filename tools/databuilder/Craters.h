@@ -8,9 +8,9 @@
 #include <vector>
 
 struct Crater {
-    double longitude = 0.0;   // degrees, -180 ... 180
-    double latitude = 0.0;    // degrees, -90 ... 90
-    double radius = 0.0;      // rim radius, metres along the surface
+    double longitude = 0.0; // degrees, -180 ... 180
+    double latitude = 0.0; // degrees, -90 ... 90
+    double radius = 0.0; // rim radius, metres along the surface
 };
 
 // A size-frequency distribution after the observed one: the number of craters
@@ -19,9 +19,9 @@ struct Crater {
 struct CraterPopulation {
     std::uint32_t seed = 1;
     int count = 0;
-    double minRadius = 0.0;   // metres
-    double maxRadius = 0.0;   // metres
-    double slope = 2.0;       // cumulative exponent: N(>D) ~ D^-slope
+    double minRadius = 0.0; // metres
+    double maxRadius = 0.0; // metres
+    double slope = 2.0; // cumulative exponent: N(>D) ~ D^-slope
 };
 
 std::vector<Crater> makeCraters(const CraterPopulation& population);
@@ -34,9 +34,9 @@ std::vector<Crater> makeCraters(const CraterPopulation& population);
 double craterProfile(double distance, double radius, double weathering);
 
 struct CraterWorld {
-    double bodyRadius = 0.0;        // metres
-    double reliefHeight = 0.0;      // the planet's HEIGHT: grey 0 is -reliefHeight, 128 the reference
-    double fractalAmplitude = 0.0;  // metres, of the relief the craters lie on
+    double bodyRadius = 0.0; // metres
+    double reliefHeight = 0.0; // the planet's HEIGHT: grey 0 is -reliefHeight, 128 the reference
+    double fractalAmplitude = 0.0; // metres, of the relief the craters lie on
     std::uint32_t fractalSeed = 1;
     CraterPopulation craters;
     double weathering = 0.0;

@@ -9,11 +9,18 @@
 
 #include <cstdio>
 
-FontLayout fontLayout() { return FontLayout{}; }
+FontLayout fontLayout()
+{
+    return FontLayout{};
+}
 
-const char* fontPictureName() { return "font.bmp"; }
+const char* fontPictureName()
+{
+    return "font.bmp";
+}
 
-bool buildData(OutputFiles& out, const RingPixels* ring) {
+bool buildData(OutputFiles& out, const RingPixels* ring)
+{
     bool ok = true;
 
     std::string error = "no font file found";
@@ -44,9 +51,11 @@ bool buildData(OutputFiles& out, const RingPixels* ring) {
     options.groupNames = jetGroupNames();
     options.materialNames = jetMaterialNames();
     out.put("Models/jet.ms3d", writeMs3d(makeJetModel(), options));
-    for (const JetSkin& skin : makeJetSkins()) out.put("Models/" + skin.fileName, encodeBmp(skin.picture));
+    for (const JetSkin& skin : makeJetSkins())
+        out.put("Models/" + skin.fileName, encodeBmp(skin.picture));
 
-    for (const ObjectPicture& object : makeObjectPictures()) out.put(object.fileName, encodeBmp(object.picture));
+    for (const ObjectPicture& object : makeObjectPictures())
+        out.put(object.fileName, encodeBmp(object.picture));
 
     out.put("Textures/ring.tga", encodeTga32(ring && ring->width > 0 ? *ring : makeRingPixels()));
 

@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QString>
 
-const char* const* fontCandidates() {
+const char* const* fontCandidates()
+{
     static const char* const files[] = {
         "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -15,13 +16,15 @@ const char* const* fontCandidates() {
     return files;
 }
 
-Picture makeFontPicture(const std::string& fontFile, const FontLayout& layout, std::string* error) {
+Picture makeFontPicture(const std::string& fontFile, const FontLayout& layout, std::string* error)
+{
     // Loading the file itself (instead of asking for a family) makes the
     // picture independent of which fonts the machine prefers.
     const int id = QFontDatabase::addApplicationFont(QString::fromStdString(fontFile));
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
-        if (error) *error = "cannot load font " + fontFile;
+        if (error)
+            *error = "cannot load font " + fontFile;
         return {};
     }
     QFont font(families.first());
@@ -44,7 +47,8 @@ Picture makeFontPicture(const std::string& fontFile, const FontLayout& layout, s
         const int baseline = 1 + metrics.ascent();
         for (int code = layout.firstChar; code <= 126; ++code) {
             const int cell = code - layout.firstChar;
-            if (cell >= layout.columns * layout.rows) break;
+            if (cell >= layout.columns * layout.rows)
+                break;
             const int x = (cell % layout.columns) * layout.cellWidth;
             const int y = (cell / layout.columns) * layout.cellHeight;
             painter.save();

@@ -7,12 +7,12 @@
 #include <string>
 
 struct FontLayout {
-    int columns = 16;      // NUMX
-    int rows = 16;         // NUMY
-    int cellWidth = 32;    // CWIDTH
-    int cellHeight = 32;   // CHEIGHT
-    int advance = 15;      // CSPACE: glyph-to-glyph distance in cell pixels
-    int firstChar = 32;    // cell 0 shows this character
+    int columns = 16; // NUMX
+    int rows = 16; // NUMY
+    int cellWidth = 32; // CWIDTH
+    int cellHeight = 32; // CHEIGHT
+    int advance = 15; // CSPACE: glyph-to-glyph distance in cell pixels
+    int firstChar = 32; // cell 0 shows this character
 };
 
 // Renders the characters 32 ... 126 into a columns x rows grid. Needs a

@@ -11,17 +11,27 @@
 struct Picture {
     int width = 0;
     int height = 0;
-    int channels = 3;                    // 1 (grey) or 3 (RGB)
+    int channels = 3; // 1 (grey) or 3 (RGB)
     std::vector<std::uint8_t> pixels;
 
     Picture() = default;
-    Picture(int w, int h, int c) : width(w), height(h), channels(c), pixels(std::size_t(w) * h * c, 0) {}
+    Picture(int w, int h, int c)
+        : width(w)
+        , height(h)
+        , channels(c)
+        , pixels(std::size_t(w) * h * c, 0)
+    {
+    }
     std::uint8_t* at(int x, int y) { return &pixels[(std::size_t(y) * width + x) * channels]; }
     const std::uint8_t* at(int x, int y) const { return &pixels[(std::size_t(y) * width + x) * channels]; }
-    void set(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    void set(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
         std::uint8_t* p = at(x, y);
         p[0] = r;
-        if (channels == 3) { p[1] = g; p[2] = b; }
+        if (channels == 3) {
+            p[1] = g;
+            p[2] = b;
+        }
     }
 };
 

@@ -16,13 +16,17 @@ struct V3 {
     V3 operator*(double s) const { return {x * s, y * s, z * s}; }
     double dot(const V3& o) const { return x * o.x + y * o.y + z * o.z; }
     V3 cross(const V3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
-    V3 unit() const {
+    V3 unit() const
+    {
         const double l = std::sqrt(dot(*this));
         return l > 0 ? *this * (1.0 / l) : V3{0, 1, 0};
     }
 };
 
-V3 lerp(const V3& a, const V3& b, double t) { return a + (b - a) * t; }
+V3 lerp(const V3& a, const V3& b, double t)
+{
+    return a + (b - a) * t;
+}
 
 struct UV {
     double u = 0, v = 0;
@@ -32,8 +36,14 @@ struct UV {
 constexpr double kNoseZ = -7.5;
 constexpr double kLength = 15.0;
 
-UV planarUV(const V3& p) { return {(p.x + 6.0) / 12.0, (p.z - kNoseZ) / kLength}; }
-UV finUV(const V3& p) { return {(p.y + 6.0) / 12.0, (p.z - kNoseZ) / kLength}; }
+UV planarUV(const V3& p)
+{
+    return {(p.x + 6.0) / 12.0, (p.z - kNoseZ) / kLength};
+}
+UV finUV(const V3& p)
+{
+    return {(p.y + 6.0) / 12.0, (p.z - kNoseZ) / kLength};
+}
 
 enum Material { Hull = 0, Chrome = 1, Canopy = 2, Dark = 3 };
 
@@ -44,21 +54,24 @@ public:
     ModelData data;
     std::vector<std::string> groupNames;
 
-    void group(const std::string& name, int material) {
+    void group(const std::string& name, int material)
+    {
         ModelMesh mesh;
         mesh.materialIndex = material;
         data.meshes.push_back(mesh);
         groupNames.push_back(name);
     }
 
-    int vertex(const V3& p) {
+    int vertex(const V3& p)
+    {
         ModelVertex v;
         v.location = {float(p.x), float(p.y), float(p.z)};
         data.vertices.push_back(v);
         return static_cast<int>(data.vertices.size()) - 1;
     }
 
-    void triangle(const int (&index)[3], const V3 (&normal)[3], const UV (&uv)[3]) {
+    void triangle(const int (&index)[3], const V3 (&normal)[3], const UV (&uv)[3])
+    {
         ModelTriangle t;
         for (int c = 0; c < 3; ++c) {
             t.vertexIndices[c] = index[c];
@@ -75,20 +88,22 @@ public:
     // point; flat ones use each quad's own normal. `outward` gives, for a
     // point, a direction the surface normal should agree with.
     void grid(const std::vector<std::vector<V3>>& points, bool closed, bool smooth,
-              const std::function<UV(int row, int column, const V3&)>& uv,
-              const std::function<V3(const V3&)>& outward) {
+              const std::function<UV(int row, int column, const V3&)>& uv, const std::function<V3(const V3&)>& outward)
+    {
         const int rows = static_cast<int>(points.size());
         const int cols = static_cast<int>(points[0].size());
         const int quadCols = closed ? cols : cols - 1;
         std::vector<std::vector<int>> index(rows, std::vector<int>(cols));
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) index[r][c] = vertex(points[r][c]);
+            for (int c = 0; c < cols; ++c)
+                index[r][c] = vertex(points[r][c]);
 
         auto at = [&](int r, int c) { return points[r][c % cols]; };
         auto faceNormal = [&](int r, int c) {
             const V3 a = at(r, c), b = at(r, c + 1), d = at(r + 1, c), e = at(r + 1, c + 1);
             V3 n = (e - a).cross(d - b);
-            if (n.dot(outward((a + e) * 0.5)) < 0) n = n * -1.0;
+            if (n.dot(outward((a + e) * 0.5)) < 0)
+                n = n * -1.0;
             return n.unit();
         };
         std::vector<std::vector<V3>> normal(rows, std::vector<V3>(cols));
@@ -102,7 +117,8 @@ public:
                     }
                 }
             for (auto& row : normal)
-                for (V3& n : row) n = n.unit();
+                for (V3& n : row)
+                    n = n.unit();
         }
         for (int r = 0; r + 1 < rows; ++r)
             for (int c = 0; c < quadCols; ++c) {
@@ -111,21 +127,24 @@ public:
                 auto nrm = [&](int rr, int cc) { return smooth ? normal[rr][cc] : flat; };
                 const UV uv00 = uv(r, c, at(r, c)), uv01 = uv(r, c + 1, at(r, c + 1));
                 const UV uv10 = uv(r + 1, c, at(r + 1, c)), uv11 = uv(r + 1, c + 1, at(r + 1, c + 1));
-                triangle({index[r][c], index[r + 1][c], index[r + 1][c1]},
-                         {nrm(r, c), nrm(r + 1, c), nrm(r + 1, c1)}, {uv00, uv10, uv11});
-                triangle({index[r][c], index[r + 1][c1], index[r][c1]},
-                         {nrm(r, c), nrm(r + 1, c1), nrm(r, c1)}, {uv00, uv11, uv01});
+                triangle({index[r][c], index[r + 1][c], index[r + 1][c1]}, {nrm(r, c), nrm(r + 1, c), nrm(r + 1, c1)},
+                         {uv00, uv10, uv11});
+                triangle({index[r][c], index[r + 1][c1], index[r][c1]}, {nrm(r, c), nrm(r + 1, c1), nrm(r, c1)},
+                         {uv00, uv11, uv01});
             }
     }
 
     // A flat fan closing a ring of points, seen from `normal`.
-    void cap(const std::vector<V3>& ring, const V3& normal, const std::function<UV(const V3&)>& uv) {
+    void cap(const std::vector<V3>& ring, const V3& normal, const std::function<UV(const V3&)>& uv)
+    {
         V3 centre;
-        for (const V3& p : ring) centre = centre + p;
+        for (const V3& p : ring)
+            centre = centre + p;
         centre = centre * (1.0 / ring.size());
         const int mid = vertex(centre);
         std::vector<int> index;
-        for (const V3& p : ring) index.push_back(vertex(p));
+        for (const V3& p : ring)
+            index.push_back(vertex(p));
         const V3 n = normal.unit();
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const std::size_t j = (i + 1) % ring.size();
@@ -141,7 +160,8 @@ struct Station {
 
 constexpr int kAround = 16;
 
-std::vector<V3> ellipse(const Station& s) {
+std::vector<V3> ellipse(const Station& s)
+{
     std::vector<V3> ring;
     for (int c = 0; c < kAround; ++c) {
         const double a = 2.0 * kPi * c / kAround;
@@ -151,11 +171,13 @@ std::vector<V3> ellipse(const Station& s) {
 }
 
 void tube(MeshBuilder& mb, const std::vector<Station>& stations, const V3& offset,
-          const std::function<UV(int, int, const V3&)>& uv) {
+          const std::function<UV(int, int, const V3&)>& uv)
+{
     std::vector<std::vector<V3>> rows;
     for (const Station& s : stations) {
         std::vector<V3> ring = ellipse(s);
-        for (V3& p : ring) p = p + offset;
+        for (V3& p : ring)
+            p = p + offset;
         rows.push_back(ring);
     }
     // The normal points away from the body axis at the point's own station.
@@ -164,14 +186,16 @@ void tube(MeshBuilder& mb, const std::vector<Station>& stations, const V3& offse
 }
 
 // Symmetric aerofoil half thickness (NACA 4-digit form) at chord fraction c.
-double aerofoil(double c) {
+double aerofoil(double c)
+{
     return 5.0 * (0.2969 * std::sqrt(c) - 0.1260 * c - 0.3516 * c * c + 0.2843 * c * c * c - 0.1036 * c * c * c * c);
 }
 
 // A lifting surface between a root and a tip chord (leading and trailing edge
 // points), thickened along `side` by `thickness` times the local chord.
 void surface(MeshBuilder& mb, V3 rootLE, V3 rootTE, V3 tipLE, V3 tipTE, V3 side, double thickness,
-             const std::function<UV(const V3&)>& uvOf) {
+             const std::function<UV(const V3&)>& uvOf)
+{
     const double chord[] = {0.0, 0.03, 0.1, 0.2, 0.35, 0.5, 0.7, 0.85, 1.0};
     const double span[] = {0.0, 0.35, 0.7, 1.0};
     side = side.unit();
@@ -197,18 +221,22 @@ void surface(MeshBuilder& mb, V3 rootLE, V3 rootTE, V3 tipLE, V3 tipTE, V3 side,
     std::vector<V3> tip(upper.back().begin(), upper.back().end());
     tip.insert(tip.end(), lower.back().rbegin(), lower.back().rend());
     V3 tipNormal = (tipTE - tipLE).cross(side);
-    if (tipNormal.dot(tipLE - rootLE) < 0) tipNormal = tipNormal * -1.0;
+    if (tipNormal.dot(tipLE - rootLE) < 0)
+        tipNormal = tipNormal * -1.0;
     mb.cap(tip, tipNormal, uvOf);
 }
 
-V3 mirrorX(const V3& p) { return {-p.x, p.y, p.z}; }
+V3 mirrorX(const V3& p)
+{
+    return {-p.x, p.y, p.z};
+}
 
-const std::vector<Station>& fuselageStations() {
+const std::vector<Station>& fuselageStations()
+{
     static const std::vector<Station> stations = {
-        {-7.50, 0.02, 0.02, 0.00}, {-7.20, 0.16, 0.16, 0.00}, {-6.80, 0.28, 0.28, 0.01},
-        {-6.20, 0.42, 0.43, 0.03}, {-5.40, 0.55, 0.57, 0.05}, {-4.50, 0.64, 0.68, 0.07},
-        {-3.50, 0.70, 0.74, 0.08}, {-2.20, 0.74, 0.76, 0.06}, {-0.80, 0.78, 0.74, 0.02},
-        {1.00, 0.78, 0.70, 0.00},  {3.00, 0.72, 0.64, 0.02},  {4.60, 0.62, 0.56, 0.05},
+        {-7.50, 0.02, 0.02, 0.00}, {-7.20, 0.16, 0.16, 0.00}, {-6.80, 0.28, 0.28, 0.01}, {-6.20, 0.42, 0.43, 0.03},
+        {-5.40, 0.55, 0.57, 0.05}, {-4.50, 0.64, 0.68, 0.07}, {-3.50, 0.70, 0.74, 0.08}, {-2.20, 0.74, 0.76, 0.06},
+        {-0.80, 0.78, 0.74, 0.02}, {1.00, 0.78, 0.70, 0.00},  {3.00, 0.72, 0.64, 0.02},  {4.60, 0.62, 0.56, 0.05},
         {5.80, 0.54, 0.50, 0.08},  {6.50, 0.50, 0.46, 0.10},
     };
     return stations;
@@ -219,11 +247,10 @@ const std::vector<Station>& fuselageStations() {
 namespace {
 
 // Builds the aircraft and remembers the group names alongside.
-MeshBuilder buildJet() {
+MeshBuilder buildJet()
+{
     MeshBuilder mb;
-    auto bodyUV = [](int, int column, const V3& p) {
-        return UV{double(column) / kAround, (p.z - kNoseZ) / kLength};
-    };
+    auto bodyUV = [](int, int column, const V3& p) { return UV{double(column) / kAround, (p.z - kNoseZ) / kLength}; };
 
     mb.group("fuselage", Hull);
     tube(mb, fuselageStations(), {}, bodyUV);
@@ -251,22 +278,32 @@ MeshBuilder buildJet() {
     mb.group("intakes", Hull);
     std::vector<std::vector<V3>> mouths;
     for (double sideSign : {1.0, -1.0}) {
-        struct Section { double z, inner, outer, bottom, top; };
+        struct Section {
+            double z, inner, outer, bottom, top;
+        };
         const Section sections[] = {
-            {-2.20, 0.55, 1.08, -0.55, 0.18}, {-1.00, 0.55, 1.10, -0.58, 0.20},
-            {1.20, 0.55, 1.05, -0.55, 0.18},  {3.20, 0.50, 0.66, -0.35, 0.05},
+            {-2.20, 0.55, 1.08, -0.55, 0.18},
+            {-1.00, 0.55, 1.10, -0.58, 0.20},
+            {1.20, 0.55, 1.05, -0.55, 0.18},
+            {3.20, 0.50, 0.66, -0.35, 0.05},
         };
         std::vector<std::vector<V3>> rows;
         for (const Section& s : sections) {
             // Outline: inner top, outer top, outer bottom, inner bottom.
-            rows.push_back({{sideSign * s.inner, s.top, s.z}, {sideSign * s.outer, s.top, s.z},
-                            {sideSign * s.outer, s.bottom, s.z}, {sideSign * s.inner, s.bottom, s.z}});
+            rows.push_back({{sideSign * s.inner, s.top, s.z},
+                            {sideSign * s.outer, s.top, s.z},
+                            {sideSign * s.outer, s.bottom, s.z},
+                            {sideSign * s.inner, s.bottom, s.z}});
         }
         const double cx = sideSign * 0.82, cy = -0.18;
-        mb.grid(rows, true, false, [](int, int, const V3& p) { return planarUV(p); },
-                [cx, cy](const V3& p) { return V3{p.x - cx, p.y - cy, 0.0}; });
+        mb.grid(
+            rows, true, false, [](int, int, const V3& p) { return planarUV(p); },
+            [cx, cy](const V3& p) {
+                return V3{p.x - cx, p.y - cy, 0.0};
+            });
         std::vector<V3> mouth = rows.front();
-        for (V3& p : mouth) p.z += 0.02;
+        for (V3& p : mouth)
+            p.z += 0.02;
         mouths.push_back(mouth);
     }
 
@@ -283,7 +320,9 @@ MeshBuilder buildJet() {
     // The exhaust nozzle: a short metal cone behind the body.
     mb.group("nozzle", Chrome);
     const std::vector<Station> nozzle = {
-        {6.30, 0.51, 0.47, 0.10}, {6.70, 0.49, 0.46, 0.10}, {7.20, 0.43, 0.41, 0.10},
+        {6.30, 0.51, 0.47, 0.10},
+        {6.70, 0.49, 0.46, 0.10},
+        {7.20, 0.43, 0.41, 0.10},
     };
     tube(mb, nozzle, {}, bodyUV);
 
@@ -315,16 +354,22 @@ MeshBuilder buildJet() {
             }
             rows.push_back(row);
         }
-        mb.grid(rows, false, true,
-                [&](int r, int c, const V3&) { return UV{double(c) / (across - 1), double(r) / (along - 1)}; },
-                [&](const V3& p) { return V3{p.x, p.y - base, p.z - zc}; });
+        mb.grid(
+            rows, false, true,
+            [&](int r, int c, const V3&) {
+                return UV{double(c) / (across - 1), double(r) / (along - 1)};
+            },
+            [&](const V3& p) {
+                return V3{p.x, p.y - base, p.z - zc};
+            });
     }
     return mb;
 }
 
 } // namespace
 
-ModelData makeJetModel() {
+ModelData makeJetModel()
+{
     ModelData model = buildJet().data;
     auto material = [](const char* texture, float diffuse, float specular, float shininess) {
         ModelMaterial m;
@@ -345,51 +390,67 @@ ModelData makeJetModel() {
     return model;
 }
 
-std::vector<std::string> jetGroupNames() { return buildJet().groupNames; }
+std::vector<std::string> jetGroupNames()
+{
+    return buildJet().groupNames;
+}
 
-std::vector<std::string> jetMaterialNames() { return {"hull", "chrome", "canopy", "dark"}; }
+std::vector<std::string> jetMaterialNames()
+{
+    return {"hull", "chrome", "canopy", "dark"};
+}
 
 namespace {
 
 // Repeatable pixel noise in [-1, 1].
-double hashNoise(int x, int y, int seed) {
+double hashNoise(int x, int y, int seed)
+{
     std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      static_cast<std::uint32_t>(seed) * 2246822519u;
+        static_cast<std::uint32_t>(seed) * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (h & 0xffff) / 32767.5 - 1.0;
 }
 
-std::uint8_t byte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
+std::uint8_t byte(double v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
 
 struct Rgb {
     double r, g, b;
 };
 
-Rgb mix(const Rgb& a, const Rgb& b, double t) {
+Rgb mix(const Rgb& a, const Rgb& b, double t)
+{
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
 // The body skin in texture space: u around the body (0 right side, 0.25 top,
 // 0.5 left, 0.75 belly), v from nose to tail.
-Picture hullSkin() {
+Picture hullSkin()
+{
     const int size = 256;
     Picture p(size, size, 3);
-    const double circumference = 2 * kPi * 0.75;   // metres around the body
+    const double circumference = 2 * kPi * 0.75; // metres around the body
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const double u = (x + 0.5) / size, v = 1.0 - (y + 0.5) / size;
             const double belly = 0.5 - 0.5 * std::cos(2 * kPi * (u - 0.25)); // 0 top, 1 belly
             Rgb c = mix({138, 146, 154}, {182, 186, 190}, belly);
             const double top = std::abs(u - 0.25);
-            if (v < 0.045) c = {86, 90, 95};                                  // radome
-            else if (top < 0.07 && v < 0.19) c = {64, 67, 72};                // anti-glare panel
-            if (top < 0.085 && v > 0.18 && v < 0.39) c = {26, 27, 30};        // cockpit tub
+            if (v < 0.045)
+                c = {86, 90, 95}; // radome
+            else if (top < 0.07 && v < 0.19)
+                c = {64, 67, 72}; // anti-glare panel
+            if (top < 0.085 && v > 0.18 && v < 0.39)
+                c = {26, 27, 30}; // cockpit tub
             // Roundels on both sides behind the wings, measured in metres so they stay round.
             for (double centreU : {0.0, 0.5, 1.0}) {
                 const double du = (u - centreU) * circumference, dv = (v - 0.64) * kLength;
                 const double r = std::sqrt(du * du + dv * dv);
-                if (r < 0.36) c = r < 0.12 ? Rgb{178, 32, 36} : r < 0.24 ? Rgb{236, 236, 236} : Rgb{30, 56, 120};
+                if (r < 0.36)
+                    c = r < 0.12 ? Rgb{178, 32, 36} : r < 0.24 ? Rgb{236, 236, 236} : Rgb{30, 56, 120};
             }
             // Panel seams every metre along the body and every 1/16 around.
             const bool seamV = std::fmod(v * kLength + 0.5, 1.0) < kLength / size * 0.9;
@@ -403,7 +464,8 @@ Picture hullSkin() {
 
 // A sphere map of a bright sky over dark ground with the sun high up, the
 // reflection a polished metal shows.
-Picture envmapSkin() {
+Picture envmapSkin()
+{
     const int size = 128;
     Picture p(size, size, 3);
     const V3 sun = V3{0.35, 0.75, 0.55}.unit();
@@ -415,8 +477,10 @@ Picture envmapSkin() {
             // Reflection of the view direction about the sphere's normal.
             const V3 r{2 * nz * nx, 2 * nz * ny, 2 * nz * nz - 1};
             Rgb c;
-            if (r.y >= 0) c = mix({214, 224, 236}, {62, 104, 176}, std::pow(r.y, 0.6));
-            else c = mix({120, 108, 92}, {52, 48, 42}, std::pow(-r.y, 0.5));
+            if (r.y >= 0)
+                c = mix({214, 224, 236}, {62, 104, 176}, std::pow(r.y, 0.6));
+            else
+                c = mix({120, 108, 92}, {52, 48, 42}, std::pow(-r.y, 0.5));
             const double glow = std::pow(std::max(r.unit().dot(sun), 0.0), 40.0);
             c = mix(c, {255, 252, 240}, glow);
             p.set(x, y, byte(c.r), byte(c.g), byte(c.b));
@@ -427,7 +491,8 @@ Picture envmapSkin() {
 // The canopy. Its transparency comes from how far each pixel is from the
 // lower-left pixel's colour (that pixel itself is fully clear), so the base
 // tint is faint and the reflections streaking across are strong.
-Picture glassSkin() {
+Picture glassSkin()
+{
     const int size = 64;
     Picture p(size, size, 3);
     const Rgb clear{12, 22, 34};
@@ -446,7 +511,8 @@ Picture glassSkin() {
 
 } // namespace
 
-std::vector<JetSkin> makeJetSkins() {
+std::vector<JetSkin> makeJetSkins()
+{
     return {
         {"jet_hull.bmp", hullSkin()},
         {"jet_envmap.bmp", envmapSkin()},

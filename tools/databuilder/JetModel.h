@@ -12,7 +12,7 @@
 #include <vector>
 
 struct JetSkin {
-    std::string fileName;   // relative to the model's folder
+    std::string fileName; // relative to the model's folder
     Picture picture;
 };
 

@@ -59,8 +59,7 @@ void keyCorner(Picture& p, const std::uint8_t (&rgb)[3])
 }
 
 // A filled disc with a colour that varies by position (leaves, needles).
-template <class Colour>
-void disc(Picture& p, double cx, double cy, double r, Colour colour)
+template <class Colour> void disc(Picture& p, double cx, double cy, double r, Colour colour)
 {
     for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r) + 1; ++y)
         for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r) + 1; ++x)
@@ -99,7 +98,8 @@ Picture makeFacadePicture(int size)
     for (int y = top - frame; y <= bottom + frame; ++y) {
         for (int x = left - frame; x <= right + frame; ++x) {
             const bool glass = x > left && x < right && y > top && y < bottom;
-            const bool mullion = std::abs(x - size / 2) < frame / 2 + 1 || std::abs(y - (top + bottom) / 2) < frame / 2 + 1;
+            const bool mullion =
+                std::abs(x - size / 2) < frame / 2 + 1 || std::abs(y - (top + bottom) / 2) < frame / 2 + 1;
             if (glass && !mullion)
                 p.set(x, y, kWindowKey[0], kWindowKey[1], kWindowKey[2]);
             else
@@ -229,10 +229,8 @@ Picture makeRockPicture(int width, int height)
 std::vector<ObjectPicture> makeObjectPictures()
 {
     return {
-        {"Textures/facade.bmp", makeFacadePicture()},
-        {"Textures/plant_grass.bmp", makeGrassPicture()},
-        {"Textures/plant_bush.bmp", makeBushPicture()},
-        {"Textures/plant_conifer.bmp", makeConiferPicture()},
+        {"Textures/facade.bmp", makeFacadePicture()},   {"Textures/plant_grass.bmp", makeGrassPicture()},
+        {"Textures/plant_bush.bmp", makeBushPicture()}, {"Textures/plant_conifer.bmp", makeConiferPicture()},
         {"Textures/rock.bmp", makeRockPicture()},
     };
 }

@@ -5,18 +5,21 @@
 #include <iterator>
 #include <system_error>
 
-Bytes readFileBytes(const std::filesystem::path& path) {
+Bytes readFileBytes(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool OutputFiles::put(const std::string& relative, const Bytes& bytes) {
+bool OutputFiles::put(const std::string& relative, const Bytes& bytes)
+{
     paths.push_back(relative);
     const std::filesystem::path target = root / relative;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(target, ec) &&
-        std::filesystem::file_size(target, ec) == bytes.size() && readFileBytes(target) == bytes) {
+    if (std::filesystem::is_regular_file(target, ec) && std::filesystem::file_size(target, ec) == bytes.size() &&
+        readFileBytes(target) == bytes) {
         ++unchanged;
         return true;
     }

@@ -11,7 +11,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 class OutputFiles {
 public:
-    explicit OutputFiles(std::filesystem::path root) : root(std::move(root)) {}
+    explicit OutputFiles(std::filesystem::path root)
+        : root(std::move(root))
+    {
+    }
 
     // Writes root/relative unless it already holds exactly these bytes. Creates
     // missing folders. Returns false (after a message on stderr) on I/O errors.

@@ -27,26 +27,43 @@ constexpr double kReliefSpacing = 1.0 / 12.0;
 constexpr const char* kStampHeader = "velmora real Earth, recipe 2";
 constexpr const char* kStampFile = ".stamp-realearth";
 
-QString number(double value) { return QString::number(value, 'f', 10); }
+QString number(double value)
+{
+    return QString::number(value, 'f', 10);
+}
 
-QString utmSystem(int zone) { return QString("EPSG:%1").arg(26700 + zone); }   // NAD27 / UTM zone N
+QString utmSystem(int zone)
+{
+    return QString("EPSG:%1").arg(26700 + zone);
+} // NAD27 / UTM zone N
 
-std::string xmlEscaped(const std::string& text) {
+std::string xmlEscaped(const std::string& text)
+{
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
 // Runs one GDAL program with an argument list (no shell in between).
-bool runTool(const QString& program, const QStringList& arguments, std::string* error) {
+bool runTool(const QString& program, const QStringList& arguments, std::string* error)
+{
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No .aux.xml side files: every output is exactly the file asked for.
@@ -77,43 +94,53 @@ bool runTool(const QString& program, const QStringList& arguments, std::string* 
 // show through the finer grid of the area; unlike interpolating cubics it
 // never undershoots, which at the foot of a steep range would sink plains
 // below sea level and flood them.
-QStringList cutWarpArguments(const TerrainCut& cut, const QString& source, const QString& target) {
+QStringList cutWarpArguments(const TerrainCut& cut, const QString& source, const QString& target)
+{
     // gdalwarp takes the outer edges of the grid: half a spacing beyond the samples.
     const double h = cut.spacing / 2.0;
-    QStringList arguments{"-q", "-overwrite", "-of", "GTiff", "-r", "cubicspline", "-ot",
-                          cut.format == TerrainCut::Format::Bt ? "Float32" : "Int16"};
+    QStringList arguments{"-q", "-overwrite",  "-of", "GTiff",
+                          "-r", "cubicspline", "-ot", cut.format == TerrainCut::Format::Bt ? "Float32" : "Int16"};
     if (cut.utmZone != 0)
         // The relief's coordinates are taken on the same ellipsoid the engine
         // inverts UTM with (Clarke 1866), so no datum shift enters.
-        arguments << "-s_srs" << "EPSG:4267" << "-t_srs" << utmSystem(cut.utmZone);
-    arguments << "-te" << number(cut.west - h) << number(cut.south - h) << number(cut.east + h)
-              << number(cut.north + h) << "-ts" << QString::number(cut.columns()) << QString::number(cut.rows())
-              << source << target;
+        arguments << "-s_srs"
+                  << "EPSG:4267"
+                  << "-t_srs" << utmSystem(cut.utmZone);
+    arguments << "-te" << number(cut.west - h) << number(cut.south - h) << number(cut.east + h) << number(cut.north + h)
+              << "-ts" << QString::number(cut.columns()) << QString::number(cut.rows()) << source << target;
     return arguments;
 }
 
-QStringList cutWriteArguments(const TerrainCut& cut, const QString& source, const QString& target) {
-    if (cut.format == TerrainCut::Format::Bt) return {"-q", "-of", "BT", source, target};
+QStringList cutWriteArguments(const TerrainCut& cut, const QString& source, const QString& target)
+{
+    if (cut.format == TerrainCut::Format::Bt)
+        return {"-q", "-of", "BT", source, target};
     return {"-q", "-of", "USGSDEM", "-co", "PRODUCT=DEFAULT", source, target};
 }
 
-std::string fileState(const fs::path& path) {
+std::string fileState(const fs::path& path)
+{
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec) return "missing";
+    if (ec)
+        return "missing";
     const auto time = fs::last_write_time(path, ec);
-    if (ec) return "missing";
+    if (ec)
+        return "missing";
     return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
 }
 
-std::vector<std::string> gdalOutputs() {
+std::vector<std::string> gdalOutputs()
+{
     std::vector<std::string> files{earthHeightPictureFile()};
-    for (const TerrainCut& cut : terrainCuts()) files.push_back(cut.file);
+    for (const TerrainCut& cut : terrainCuts())
+        files.push_back(cut.file);
     return files;
 }
 
 // What the GDAL outputs were made from, and the state they were left in.
-std::string stampText(const RealEarthSources& sources, double reliefHeight, const fs::path& root) {
+std::string stampText(const RealEarthSources& sources, double reliefHeight, const fs::path& root)
+{
     char height[64];
     std::snprintf(height, sizeof height, "%.17g", reliefHeight);
     std::string text = std::string(kStampHeader) + "\n";
@@ -121,12 +148,14 @@ std::string stampText(const RealEarthSources& sources, double reliefHeight, cons
     text += "gdal_translate " + sources.gdalTranslate.toStdString() + "\n";
     text += "gdalwarp " + sources.gdalWarp.toStdString() + "\n";
     text += std::string("height ") + height + "\n";
-    for (const std::string& file : gdalOutputs()) text += file + " " + fileState(root / file) + "\n";
+    for (const std::string& file : gdalOutputs())
+        text += file + " " + fileState(root / file) + "\n";
     return text;
 }
 
 // Removes the Earth's cached cube pictures; returns how many there were.
-int removeStaleCubePictures(const fs::path& root) {
+int removeStaleCubePictures(const fs::path& root)
+{
     int removed = 0;
     char name[128];
     for (int face = 0; face < 6; ++face) {
@@ -138,7 +167,8 @@ int removeStaleCubePictures(const fs::path& root) {
 }
 
 // Runs GDAL in a scratch folder and hands the results to `out`.
-bool makeGdalOutputs(OutputFiles& out, const RealEarthSources& sources, double reliefHeight, std::string* error) {
+bool makeGdalOutputs(OutputFiles& out, const RealEarthSources& sources, double reliefHeight, std::string* error)
+{
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         *error = "no scratch folder for GDAL";
@@ -156,7 +186,8 @@ bool makeGdalOutputs(OutputFiles& out, const RealEarthSources& sources, double r
     relief.west = 0.0;
     relief.north = 90.0;
     relief.spacing = kReliefSpacing;
-    if (!readInt16Grid(raw.toStdString(), relief, error)) return false;
+    if (!readInt16Grid(raw.toStdString(), relief, error))
+        return false;
 
     if (!out.put(earthHeightPictureFile(),
                  encodeBmpGrey(makeGlobalHeightPicture(relief, kEarthHeightWidth, kEarthHeightHeight, reliefHeight))))
@@ -184,14 +215,16 @@ bool makeGdalOutputs(OutputFiles& out, const RealEarthSources& sources, double r
             *error = "GDAL wrote no " + written.toStdString();
             return false;
         }
-        if (!out.put(cut.file, bytes)) return false;
+        if (!out.put(cut.file, bytes))
+            return false;
     }
     return true;
 }
 
 } // namespace
 
-RealEarthSources RealEarthSources::installed() {
+RealEarthSources RealEarthSources::installed()
+{
     RealEarthSources s;
     s.colourMap = "/usr/share/xplanet/images/earth.jpg";
     s.relief = "/usr/share/ferret-vis/data/etopo5.cdf";
@@ -200,21 +233,33 @@ RealEarthSources RealEarthSources::installed() {
     return s;
 }
 
-std::string RealEarthSources::missing() const {
+std::string RealEarthSources::missing() const
+{
     std::string what;
     auto add = [&](const std::string& item) { what += (what.empty() ? "" : ", ") + item; };
     std::error_code ec;
-    if (!fs::is_regular_file(colourMap, ec)) add(colourMap.string() + " (xplanet-images)");
-    if (!fs::is_regular_file(relief, ec)) add(relief.string() + " (ferret-datasets)");
-    if (gdalTranslate.isEmpty()) add("gdal_translate (gdal-bin)");
-    if (gdalWarp.isEmpty()) add("gdalwarp (gdal-bin)");
+    if (!fs::is_regular_file(colourMap, ec))
+        add(colourMap.string() + " (xplanet-images)");
+    if (!fs::is_regular_file(relief, ec))
+        add(relief.string() + " (ferret-datasets)");
+    if (gdalTranslate.isEmpty())
+        add("gdal_translate (gdal-bin)");
+    if (gdalWarp.isEmpty())
+        add("gdalwarp (gdal-bin)");
     return what;
 }
 
-int TerrainCut::columns() const { return static_cast<int>(std::lround((east - west) / spacing)) + 1; }
-int TerrainCut::rows() const { return static_cast<int>(std::lround((north - south) / spacing)) + 1; }
+int TerrainCut::columns() const
+{
+    return static_cast<int>(std::lround((east - west) / spacing)) + 1;
+}
+int TerrainCut::rows() const
+{
+    return static_cast<int>(std::lround((north - south) / spacing)) + 1;
+}
 
-const std::vector<TerrainCut>& terrainCuts() {
+const std::vector<TerrainCut>& terrainCuts()
+{
     using F = TerrainCut::Format;
     static const std::vector<TerrainCut> cuts = {
         {"Alps", "Terrain/alps.dem", F::UsgsDem, 0, 5.0, 16.0, 43.5, 48.5, 1.0 / 60.0},
@@ -225,27 +270,41 @@ const std::vector<TerrainCut>& terrainCuts() {
     return cuts;
 }
 
-const char* earthColourMapFile() { return "Textures/earth.jpg"; }
-const char* earthHeightPictureFile() { return "Terrain/earth_height.bmp"; }
-const char* earthBodyName() { return "Earth"; }
+const char* earthColourMapFile()
+{
+    return "Textures/earth.jpg";
+}
+const char* earthHeightPictureFile()
+{
+    return "Terrain/earth_height.bmp";
+}
+const char* earthBodyName()
+{
+    return "Earth";
+}
 
-double earthReliefHeight(const std::filesystem::path& planetsXml, double fallback) {
+double earthReliefHeight(const std::filesystem::path& planetsXml, double fallback)
+{
     QFile file(QString::fromStdString(planetsXml.string()));
     QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) return fallback;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return fallback;
     const QDomNodeList planets = document.elementsByTagName("PLANET");
     for (int i = 0; i < planets.count(); ++i) {
         const QDomElement planet = planets.at(i).toElement();
-        if (planet.attribute("NAME") != QLatin1String(earthBodyName())) continue;
+        if (planet.attribute("NAME") != QLatin1String(earthBodyName()))
+            continue;
         bool ok = false;
         double height = planet.attribute("HEIGHT").toDouble(&ok);
-        if (!planet.hasAttribute("HEIGHT")) height = planet.attribute("RADIUS").toDouble(&ok) * 0.001;
+        if (!planet.hasAttribute("HEIGHT"))
+            height = planet.attribute("RADIUS").toDouble(&ok) * 0.001;
         return ok && height > 0.0 && std::isfinite(height) ? height : fallback;
     }
     return fallback;
 }
 
-std::string reliefVrt(const std::string& rawGrid) {
+std::string reliefVrt(const std::string& rawGrid)
+{
     const std::string source = xmlEscaped(rawGrid);
     const int half = kReliefColumns / 2;
     char text[4096];
@@ -277,7 +336,8 @@ std::string reliefVrt(const std::string& rawGrid) {
     return text;
 }
 
-RealEarthOutcome buildRealEarth(OutputFiles& out, const RealEarthSources& sources, std::string* report) {
+RealEarthOutcome buildRealEarth(OutputFiles& out, const RealEarthSources& sources, std::string* report)
+{
     const std::string missing = sources.missing();
     if (!missing.empty()) {
         *report = "no real Earth, the Earth stays procedural: missing " + missing;
@@ -293,7 +353,8 @@ RealEarthOutcome buildRealEarth(OutputFiles& out, const RealEarthSources& source
     const std::string before = stampText(sources, reliefHeight, root);
     const bool upToDate = std::string(stamp.begin(), stamp.end()) == before;
     std::string error;
-    if (ok && !upToDate) ok = makeGdalOutputs(out, sources, reliefHeight, &error);
+    if (ok && !upToDate)
+        ok = makeGdalOutputs(out, sources, reliefHeight, &error);
 
     // Cube pictures computed from the old files would hide the new ones.
     const int removed = out.written > writtenBefore ? removeStaleCubePictures(root) : 0;
@@ -309,8 +370,9 @@ RealEarthOutcome buildRealEarth(OutputFiles& out, const RealEarthSources& source
     }
     char heightText[64];
     std::snprintf(heightText, sizeof heightText, "%g", reliefHeight);
-    *report = std::string(upToDate ? "real Earth up to date" : "real Earth built") + " (relief height " +
-              heightText + " m)";
-    if (removed > 0) *report += "; " + std::to_string(removed) + " stale Earth cube pictures removed";
+    *report =
+        std::string(upToDate ? "real Earth up to date" : "real Earth built") + " (relief height " + heightText + " m)";
+    if (removed > 0)
+        *report += "; " + std::to_string(removed) + " stale Earth cube pictures removed";
     return upToDate ? RealEarthOutcome::UpToDate : RealEarthOutcome::Built;
 }

@@ -17,8 +17,8 @@
 #include <vector>
 
 struct RealEarthSources {
-    std::filesystem::path colourMap;   // equirectangular colour picture, longitude -180 at the left
-    std::filesystem::path relief;      // ETOPO5: 4320 x 2161 samples, 5 arc-minutes, from 0 E and 90 N
+    std::filesystem::path colourMap; // equirectangular colour picture, longitude -180 at the left
+    std::filesystem::path relief; // ETOPO5: 4320 x 2161 samples, 5 arc-minutes, from 0 E and 90 N
     QString gdalTranslate;
     QString gdalWarp;
 
@@ -33,15 +33,15 @@ struct RealEarthSources {
 struct TerrainCut {
     enum class Format { UsgsDem, Bt };
 
-    std::string name;          // NAME of the area and of its marker
-    std::string file;          // relative to the data folder
+    std::string name; // NAME of the area and of its marker
+    std::string file; // relative to the data folder
     Format format = Format::UsgsDem;
-    int utmZone = 0;           // 0: geographic; else a northern UTM zone on Clarke 1866 (NAD27)
+    int utmZone = 0; // 0: geographic; else a northern UTM zone on Clarke 1866 (NAD27)
     double west = 0.0;
     double east = 0.0;
     double south = 0.0;
     double north = 0.0;
-    double spacing = 0.0;      // between neighbouring samples, both ways
+    double spacing = 0.0; // between neighbouring samples, both ways
 
     int columns() const;
     int rows() const;
@@ -72,10 +72,10 @@ double earthReliefHeight(const std::filesystem::path& planetsXml, double fallbac
 std::string reliefVrt(const std::string& rawGrid);
 
 enum class RealEarthOutcome {
-    Built,         // GDAL ran; changed files were written
-    UpToDate,      // the stamp matched: GDAL was not run
-    Unavailable,   // packages missing: nothing written, the Earth stays procedural
-    Failed,        // packages there, but a step failed (see the report)
+    Built, // GDAL ran; changed files were written
+    UpToDate, // the stamp matched: GDAL was not run
+    Unavailable, // packages missing: nothing written, the Earth stays procedural
+    Failed, // packages there, but a step failed (see the report)
 };
 
 // Makes the real Earth's files under out.directory(). The GDAL work is skipped

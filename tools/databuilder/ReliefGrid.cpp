@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-bool ReliefGrid::wrapsAround() const {
+bool ReliefGrid::wrapsAround() const
+{
     return columns > 1 && std::fabs(columns * spacing - 360.0) < spacing * 0.5;
 }
 
-double ReliefGrid::at(double longitude, double latitude) const {
-    if (columns <= 0 || rows <= 0 || samples.size() != std::size_t(columns) * rows) return 0.0;
+double ReliefGrid::at(double longitude, double latitude) const
+{
+    if (columns <= 0 || rows <= 0 || samples.size() != std::size_t(columns) * rows)
+        return 0.0;
     double x = (longitude - west) / spacing;
     const double y = std::clamp((north - latitude) / spacing, 0.0, double(rows - 1));
     const bool wrap = wrapsAround();
     if (wrap) {
         x = std::fmod(x, double(columns));
-        if (x < 0.0) x += columns;
+        if (x < 0.0)
+            x += columns;
     } else {
         x = std::clamp(x, 0.0, double(columns - 1));
     }
@@ -24,17 +28,18 @@ double ReliefGrid::at(double longitude, double latitude) const {
     const int y1 = std::min(y0 + 1, rows - 1);
     const double fx = x - x0, fy = y - y0;
     return (1 - fx) * (1 - fy) * sample(x0, y0) + fx * (1 - fy) * sample(x1, y0) + (1 - fx) * fy * sample(x0, y1) +
-           fx * fy * sample(x1, y1);
+        fx * fy * sample(x1, y1);
 }
 
-bool readInt16Grid(const std::filesystem::path& path, ReliefGrid& grid, std::string* error) {
+bool readInt16Grid(const std::filesystem::path& path, ReliefGrid& grid, std::string* error)
+{
     const Bytes bytes = readFileBytes(path);
     const std::size_t expected = std::size_t(grid.columns) * std::size_t(grid.rows) * 2;
     if (bytes.size() != expected || expected == 0) {
         if (error)
             *error = path.string() + " holds " + std::to_string(bytes.size()) + " bytes, not the " +
-                     std::to_string(expected) + " of a " + std::to_string(grid.columns) + " x " +
-                     std::to_string(grid.rows) + " grid";
+                std::to_string(expected) + " of a " + std::to_string(grid.columns) + " x " + std::to_string(grid.rows) +
+                " grid";
         return false;
     }
     grid.samples.resize(expected / 2);
@@ -43,15 +48,20 @@ bool readInt16Grid(const std::filesystem::path& path, ReliefGrid& grid, std::str
     return true;
 }
 
-std::uint8_t heightToGrey(double metres, double reliefHeight) {
-    if (!(reliefHeight > 0.0) || !std::isfinite(metres)) return 128;
+std::uint8_t heightToGrey(double metres, double reliefHeight)
+{
+    if (!(reliefHeight > 0.0) || !std::isfinite(metres))
+        return 128;
     const double grey = std::clamp(std::round(128.0 + metres / reliefHeight * 128.0), 0.0, 255.0);
-    if (metres > 0.0) return static_cast<std::uint8_t>(std::max(grey, 129.0));
-    if (metres < 0.0) return static_cast<std::uint8_t>(std::min(grey, 127.0));
+    if (metres > 0.0)
+        return static_cast<std::uint8_t>(std::max(grey, 129.0));
+    if (metres < 0.0)
+        return static_cast<std::uint8_t>(std::min(grey, 127.0));
     return 128;
 }
 
-Picture makeGlobalHeightPicture(const ReliefGrid& relief, int width, int height, double reliefHeight) {
+Picture makeGlobalHeightPicture(const ReliefGrid& relief, int width, int height, double reliefHeight)
+{
     Picture picture(width, height, 1);
     for (int y = 0; y < height; ++y) {
         const int fromBottom = height - 1 - y;

@@ -12,10 +12,10 @@
 struct ReliefGrid {
     int columns = 0;
     int rows = 0;
-    double west = 0.0;      // longitude of column 0, degrees
-    double north = 0.0;     // latitude of row 0, degrees
-    double spacing = 0.0;   // degrees between neighbouring samples, both ways
-    std::vector<std::int16_t> samples;   // row by row, north row first
+    double west = 0.0; // longitude of column 0, degrees
+    double north = 0.0; // latitude of row 0, degrees
+    double spacing = 0.0; // degrees between neighbouring samples, both ways
+    std::vector<std::int16_t> samples; // row by row, north row first
 
     double sample(int column, int row) const { return samples[std::size_t(row) * columns + column]; }
     // Whether the columns go once around the globe, so longitudes wrap.

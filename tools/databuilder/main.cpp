@@ -15,7 +15,8 @@
 #include <cstring>
 #include <string>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const bool procedural = argc == 3 && std::strcmp(argv[1], "--procedural") == 0;
     if (argc != 2 && !procedural) {
         std::fprintf(stderr, "usage: velmora-data [--procedural] <DataDir>\n");
@@ -46,13 +47,15 @@ int main(int argc, char** argv) {
 
         std::string bodies;
         const bool built = buildBodyMaps(out, maps, out.directory() / "xml/planets.xml", &bodies);
-        if (!bodies.empty()) std::fprintf(built ? stdout : stderr, "%s\n", bodies.c_str());
+        if (!bodies.empty())
+            std::fprintf(built ? stdout : stderr, "%s\n", bodies.c_str());
         ok = ok && built;
     }
     const FontLayout font = fontLayout();
     std::printf("velmora-data: %d written, %d unchanged%s\n", out.written, out.unchanged,
                 out.failed ? ", some failed" : "");
-    std::printf("velmora-data: FONT FILENAME=\"Data/%s\" NUMX=\"%d\" NUMY=\"%d\" CWIDTH=\"%d\" CHEIGHT=\"%d\" CSPACE=\"%d\"\n",
-                fontPictureName(), font.columns, font.rows, font.cellWidth, font.cellHeight, font.advance);
+    std::printf(
+        "velmora-data: FONT FILENAME=\"Data/%s\" NUMX=\"%d\" NUMY=\"%d\" CWIDTH=\"%d\" CHEIGHT=\"%d\" CSPACE=\"%d\"\n",
+        fontPictureName(), font.columns, font.rows, font.cellWidth, font.cellHeight, font.advance);
     return ok ? 0 : 1;
 }

@@ -125,10 +125,7 @@ public:
         return engine.camera && engine.player;
     }
 
-    NyPlanet* body(const char* name)
-    {
-        return dynamic_cast<NyPlanet*>(engine.system.findBody(name));
-    }
+    NyPlanet* body(const char* name) { return dynamic_cast<NyPlanet*>(engine.system.findBody(name)); }
 
     // One frame with the fixed dt; returns its wall time in milliseconds.
     double frame()
@@ -176,8 +173,7 @@ public:
 
     // A well-lit direction whose coarse ground satisfies `wanted`, searched on
     // rings around the point under the sun.
-    template <class Wanted>
-    static Vector3d findSpot(const Vector3d& sun, Wanted wanted)
+    template <class Wanted> static Vector3d findSpot(const Vector3d& sun, Wanted wanted)
     {
         for (int ring = 1; ring <= 60; ++ring) {
             const double angle = ring * kPi / 180.0;
@@ -242,7 +238,7 @@ public:
     {
         std::int64_t n = 0;
         for (const NyPlanet* p : {planet, static_cast<const NyPlanet*>(planet->waterLayer.get()),
-                                   static_cast<const NyPlanet*>(planet->cloudLayer.get())})
+                                  static_cast<const NyPlanet*>(planet->cloudLayer.get())})
             if (p)
                 for (const auto& root : p->faceRoots)
                     if (root)
@@ -276,18 +272,17 @@ ViewResult measure(Tour& tour, NyPlanet* planet, int frames)
 // camera stays low and looks along the valleys. The clock is turned to the
 // hour at which the sun stands about 20 degrees high to the side of the view,
 // and the haze is thinned to the far end of its range for these views.
-template <class Save>
-void terrainAreaViews(Tour& tour, Save save)
+template <class Save> void terrainAreaViews(Tour& tour, Save save)
 {
     NyPlanet* earth = tour.body("Earth");
     if (!earth)
         return;
     struct AreaView {
         const char* file;
-        double longitude, latitude;   // degrees: where the camera is
-        double above;                 // metres over the ground
-        double heading;               // degrees clockwise from north
-        double pitch;                 // degrees below the horizon
+        double longitude, latitude; // degrees: where the camera is
+        double above; // metres over the ground
+        double heading; // degrees clockwise from north
+        double pitch; // degrees below the horizon
     };
     const AreaView views[] = {
         // Up the valley of the Rhone from above Sion, between the Bernese and
@@ -330,8 +325,8 @@ void terrainAreaViews(Tour& tour, Save save)
             const double alongView = std::fabs(sun.dot(level)) / std::max(1e-9, std::cos(elevation * kPi / 180.0));
             // From straight above a high sun shows the ground; low views want a
             // low one to the side.
-            const double score = v.pitch >= 89.0 ? std::fabs(elevation - 60.0)
-                                                 : std::fabs(elevation - 20.0) + 40.0 * alongView;
+            const double score =
+                v.pitch >= 89.0 ? std::fabs(elevation - 60.0) : std::fabs(elevation - 20.0) + 40.0 * alongView;
             if (score < bestScore) {
                 bestScore = score;
                 bestDate = tour.engine.julianDate;
@@ -356,8 +351,7 @@ void terrainAreaViews(Tour& tour, Save save)
 // Close views of the surface objects: plants on green lowland, a town on a
 // settlement of the Earth, rocks on the Moon, asteroids in Saturn's ring. The
 // meadow is also measured without any objects, for the cost of drawing them.
-template <class Save>
-void surfaceObjectViews(Tour& tour, Save save)
+template <class Save> void surfaceObjectViews(Tour& tour, Save save)
 {
     const Vector3d north(0.0, 1.0, 0.0);
     auto lookDown = [](const Vector3d& up, const Vector3d& along, double degrees) {
@@ -486,7 +480,8 @@ void surfaceObjectViews(Tour& tour, Save save)
         tour.place(ring, eye, (target - eye).normalized(), up);
         for (int i = 0; i < 12; ++i)
             tour.frame();
-        std::printf("ring-asteroids: %zu asteroids near the camera\n", Tour::instancesOf<NyAsteroid>(ring->segmentRoots).size());
+        std::printf("ring-asteroids: %zu asteroids near the camera\n",
+                    Tour::instancesOf<NyAsteroid>(ring->segmentRoots).size());
         // The frame figures count the planet the ring belongs to.
         if (NyPlanet* saturn = tour.body("Saturn"))
             save("ring-asteroids.jpg", saturn);
@@ -495,8 +490,7 @@ void surfaceObjectViews(Tour& tour, Save save)
 
 // The gas giant's ring from high above its sunlit face, and from just above
 // the band, where its asteroids float around the camera.
-template <class Save>
-void ringViews(Tour& tour, Save save)
+template <class Save> void ringViews(Tour& tour, Save save)
 {
     auto* ring = dynamic_cast<NyRing*>(tour.engine.system.findBody("Saturn ring"));
     NyPlanet* saturn = tour.body("Saturn");
@@ -556,10 +550,9 @@ double replayMs(Tour& tour, int frames)
 const char* properName(const std::string& designation)
 {
     static const std::pair<const char*, const char*> names[] = {
-        {"9Alp CMa", "Sirius"},     {"58Alp Ori", "Betelgeuse"}, {"19Bet Ori", "Rigel"},
-        {"24Gam Ori", "Bellatrix"}, {"46Eps Ori", "Alnilam"},    {"50Zet Ori", "Alnitak"},
-        {"34Del Ori", "Mintaka"},   {"53Kap Ori", "Saiph"},      {"87Alp Tau", "Aldebaran"},
-        {"10Alp CMi", "Procyon"},   {"13Alp Aur", "Capella"},    {"78Bet Gem", "Pollux"},
+        {"9Alp CMa", "Sirius"},     {"58Alp Ori", "Betelgeuse"}, {"19Bet Ori", "Rigel"},   {"24Gam Ori", "Bellatrix"},
+        {"46Eps Ori", "Alnilam"},   {"50Zet Ori", "Alnitak"},    {"34Del Ori", "Mintaka"}, {"53Kap Ori", "Saiph"},
+        {"87Alp Tau", "Aldebaran"}, {"10Alp CMi", "Procyon"},    {"13Alp Aur", "Capella"}, {"78Bet Gem", "Pollux"},
         {"66Alp Gem", "Castor"},    {"1Alp UMi", "Polaris"},     {"112Bet Tau", "Elnath"},
     };
     for (const auto& [code, name] : names)
@@ -588,16 +581,15 @@ void printStarsInView(const NyGameEngine& engine, double faintest)
         const double y = 0.5 * kHeight - focal * d.y / -d.z;
         if (x < 0.0 || x >= kWidth || y < 0.0 || y >= kHeight)
             continue;
-        std::printf("  %-11s %-10s magnitude %5.2f at pixel (%3.0f, %3.0f)\n", star.name.c_str(),
-                    properName(star.name), star.magnitude, x, y);
+        std::printf("  %-11s %-10s magnitude %5.2f at pixel (%3.0f, %3.0f)\n", star.name.c_str(), properName(star.name),
+                    star.magnitude, x, y);
     }
 }
 
 // The bodies as the real data shows them: the Earth's clouds from orbit and
 // from below, the Moon at 10 km and 300 m, Mars from orbit, the gas giant with
 // its ring, the Alps' snow from 8 km and Orion in the night sky.
-template <class Save>
-void realDataViews(Tour& tour, Save save)
+template <class Save> void realDataViews(Tour& tour, Save save)
 {
     const Vector3d north(0.0, 1.0, 0.0);
     auto lookDown = [](const Vector3d& up, const Vector3d& along, double degrees) {
@@ -625,7 +617,7 @@ void realDataViews(Tour& tour, Save save)
                     NyPlanet* layer = earth->cloudLayer.get();
                     const SurfaceCell c = layer->positionToCell(p.x, p.y, p.z);
                     return layer->cellColour(0.0, c.cell.x, c.cell.y, c.cell.z)[3] > 0.8f &&
-                           Tour::coarseHeight(earth, d) < 1500.0;
+                        Tour::coarseHeight(earth, d) < 1500.0;
                 });
                 spot = cloudy;
             }
@@ -669,8 +661,7 @@ void realDataViews(Tour& tour, Save save)
             tour.frame();
         save("saturn-3radii.jpg", saturn);
     }
-    if (earth && viewWanted("night-orion.jpg") && tour.engine.starfield &&
-        !tour.engine.starfield->catalogue.empty()) {
+    if (earth && viewWanted("night-orion.jpg") && tour.engine.starfield && !tour.engine.starfield->catalogue.empty()) {
         // A night in the season when Orion stands opposite the sun, from the
         // northern mid-latitudes, looking up at it in the south.
         const Vector3d orion = Starfield::equatorialDirection(0.0, 5.6);
@@ -962,9 +953,8 @@ int runBench(int frames)
             return 1;
         const Vector3d sun = Tour::sunDirection(earth);
         const Vector3d north(0.0, 1.0, 0.0);
-        const Vector3d land = Tour::findSpot(sun, [&](const Vector3d& d) {
-            return Tour::coarseHeight(earth, d) > 400.0;
-        });
+        const Vector3d land =
+            Tour::findSpot(sun, [&](const Vector3d& d) { return Tour::coarseHeight(earth, d) > 400.0; });
         const double R = earth->radius;
         const double top = 3.0 * R;
         const double bottom = 20.0;
@@ -998,7 +988,8 @@ int runBench(int frames)
         std::printf("patches created: %lld (%.0f per second of frame time)\n", static_cast<long long>(created),
                     total > 0.0 ? created / (total / 1000.0) : 0.0);
         std::printf("positions finite: %s\n", finite ? "yes" : "NO");
-        std::printf("descent frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / %.2f / %.2f, %.2f ms (worst %.1f x median)\n",
+        std::printf("descent frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / %.2f / %.2f, %.2f ms "
+                    "(worst %.1f x median)\n",
                     percentile(times, 0.05), percentile(times, 0.5), percentile(times, 0.95), percentile(times, 0.99),
                     percentile(times, 1.0), percentile(times, 1.0) / std::max(1e-9, percentile(times, 0.5)));
 
@@ -1017,7 +1008,8 @@ int runBench(int frames)
             if (i >= 30) // the first 30 degrees settle the terrain after the descent
                 turn.push_back(t);
         }
-        std::printf("360 degree turn at 20 m: frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / %.2f / %.2f, %.2f ms (worst %.1f x median); %lld patches built\n",
+        std::printf("360 degree turn at 20 m: frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / "
+                    "%.2f / %.2f, %.2f ms (worst %.1f x median); %lld patches built\n",
                     percentile(turn, 0.05), percentile(turn, 0.5), percentile(turn, 0.95), percentile(turn, 0.99),
                     percentile(turn, 1.0), percentile(turn, 1.0) / std::max(1e-9, percentile(turn, 0.5)),
                     static_cast<long long>(NyQuadtree::createdCount - turnBefore));
@@ -1049,7 +1041,9 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             frames = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: velmora-tour [--out DIR] [--frames N] [--quality Q] [--views A.jpg,B.jpg] [--replay] | --bench [--frames N] [--quality Q]\n");
+            std::fprintf(stderr,
+                         "usage: velmora-tour [--out DIR] [--frames N] [--quality Q] [--views A.jpg,B.jpg] [--replay] "
+                         "| --bench [--frames N] [--quality Q]\n");
             return 2;
         }
     }
@@ -1058,7 +1052,8 @@ int main(int argc, char** argv)
         // The engine frame against a replay of its own terrain triangles, at the
         // lowest quality, on the views whose frame rate matters most.
         if (onlyViews.isEmpty())
-            onlyViews = QStringList{"earth-ground.jpg", "earth-low.jpg", "earth-meadow.jpg", "mars-low.jpg", "moon-low.jpg"};
+            onlyViews =
+                QStringList{"earth-ground.jpg", "earth-low.jpg", "earth-meadow.jpg", "mars-low.jpg", "moon-low.jpg"};
         tourReplay = true;
         tourQuality = 0;
         QTemporaryDir pictures;
