@@ -3,6 +3,7 @@
 #include "common/MessageCapture.h"
 #include "common/TestPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -207,6 +208,11 @@ struct NumberCase {
 
 class NumberTest : public ::testing::TestWithParam<NumberCase> { };
 
+QString numberFixtureName()
+{
+    return QString("velmora_xml_number_%1.xml").arg(QCoreApplication::applicationPid());
+}
+
 // Qt's conversion takes "nan" and "inf" as numbers; the reader does not.
 TEST_P(NumberTest, NonFiniteOrNonNumericTextReadsAsZeroWithAWarning)
 {
@@ -214,11 +220,12 @@ TEST_P(NumberTest, NonFiniteOrNonNumericTextReadsAsZeroWithAWarning)
     XmlFile xml;
     {
         // The fixture is written here so the line number in the warning is known.
-        QFile out(QDir::temp().filePath("velmora_xml_number.xml"));
+        // One file per process: ctest runs the cases side by side.
+        QFile out(QDir::temp().filePath(numberFixtureName()));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(QString("<A>\n<V %1/>\n</A>").arg(c.attributes).toUtf8());
     }
-    const QString path = QDir::temp().filePath("velmora_xml_number.xml");
+    const QString path = QDir::temp().filePath(numberFixtureName());
     ASSERT_TRUE(xml.openXml(path));
     MessageCapture cap;
     const double value = XmlFile::number(xml.root.firstChildElement(), "X", c.fallback);
