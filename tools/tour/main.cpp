@@ -44,6 +44,15 @@ constexpr int kHeight = 600;
 constexpr int kDt = 10; // milliseconds per frame
 constexpr double kPi = 3.14159265358979323846;
 
+// A viewing direction `degrees` below the horizon (negative: above it), facing
+// along the ground towards `along`, at a place whose local up is `up`.
+Vector3d lookDown(const Vector3d& up, const Vector3d& along, double degrees)
+{
+    const Vector3d tangent = (along - up * along.dot(up)).normalized();
+    const double p = degrees * kPi / 180.0;
+    return (tangent * std::cos(p) - up * std::sin(p)).normalized();
+}
+
 using Clock = std::chrono::steady_clock;
 
 double milliseconds(Clock::duration d)
@@ -354,11 +363,6 @@ template <class Save> void terrainAreaViews(Tour& tour, Save save)
 template <class Save> void surfaceObjectViews(Tour& tour, Save save)
 {
     const Vector3d north(0.0, 1.0, 0.0);
-    auto lookDown = [](const Vector3d& up, const Vector3d& along, double degrees) {
-        const Vector3d tangent = (along - up * along.dot(up)).normalized();
-        const double p = degrees * kPi / 180.0;
-        return (tangent * std::cos(p) - up * std::sin(p)).normalized();
-    };
     NyPlanet* earth = tour.body("Earth");
     if (earth) {
         const Vector3d sun = Tour::sunDirection(earth);
@@ -592,11 +596,6 @@ void printStarsInView(const NyGameEngine& engine, double faintest)
 template <class Save> void realDataViews(Tour& tour, Save save)
 {
     const Vector3d north(0.0, 1.0, 0.0);
-    auto lookDown = [](const Vector3d& up, const Vector3d& along, double degrees) {
-        const Vector3d tangent = (along - up * along.dot(up)).normalized();
-        const double p = degrees * kPi / 180.0;
-        return (tangent * std::cos(p) - up * std::sin(p)).normalized();
-    };
     NyPlanet* earth = tour.body("Earth");
     if (earth) {
         const Vector3d sun = Tour::sunDirection(earth);
@@ -751,11 +750,6 @@ int runTour(const QString& outDir, int frames)
         save("earth-space.jpg", earth);
     }
     // 400 km up over the day side, looking towards the horizon.
-    auto lookDown = [](const Vector3d& up, const Vector3d& along, double degrees) {
-        const Vector3d tangent = (along - up * along.dot(up)).normalized();
-        const double p = degrees * kPi / 180.0;
-        return (tangent * std::cos(p) - up * std::sin(p)).normalized();
-    };
     {
         const Vector3d up = tilt(sun, north, 30.0 * kPi / 180.0);
         tour.place(earth, up * (R + 400000.0), lookDown(up, north, 14.0), up);
