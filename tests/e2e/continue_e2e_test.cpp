@@ -40,6 +40,9 @@ TEST(EndToEnd, ContinueWhereILeftPutsThePlayerBackAtTheMoon)
     EXPECT_GE(engine.julianDate, last.julianDate);
     EXPECT_TRUE(window.continueButton->isHidden());
     // The keys are the engine's again without another click: step 100 m/s, one step up.
+    // The focus goes back once the click has been handled; give the queue a moment, as
+    // a pilot's next key press does.
+    program.pump(300);
     program.key("4 Up");
     EXPECT_EQ(engine.player->speed, 100.0);
 }
