@@ -328,6 +328,21 @@ TEST_F(BuiltData, AircraftHasAllThreeKindsOfSkinAndItsFiles)
     EXPECT_GT(high[2] - low[2], high[1] - low[1]);
 }
 
+// The engine lights its ground and surface objects with one colour for the
+// ambient and the sun's light; a jet whose ambient is a fraction of its
+// diffuse colour has a near-black shaded side in daylight.
+TEST_F(BuiltData, AircraftTakesAmbientLightLikeTheGround)
+{
+    ModelData jet;
+    ASSERT_EQ(readMs3d(readFileBytes(path("Models/jet.ms3d")), jet), Ms3dStatus::Ok);
+    ASSERT_FALSE(jet.materials.empty());
+    for (const ModelMaterial& material : jet.materials) {
+        SCOPED_TRACE(material.textureFile);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(material.ambient[c], material.diffuse[c]);
+    }
+}
+
 TEST_F(BuiltData, CanopyIsSeeThroughWithReflections)
 {
     // Glass skins get their alpha from the distance to the lower-left colour.

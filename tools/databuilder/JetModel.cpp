@@ -373,7 +373,10 @@ ModelData makeJetModel()
     ModelData model = buildJet().data;
     auto material = [](const char* texture, float diffuse, float specular, float shininess) {
         ModelMaterial m;
-        m.ambient = {0.45f * diffuse, 0.45f * diffuse, 0.45f * diffuse, 1.0f};
+        // The ground and the surface objects reflect the scene's ambient light
+        // as strongly as the sun's (one colour for both): so does the jet, or
+        // its shaded side is near black where the ground beside it is not.
+        m.ambient = {diffuse, diffuse, diffuse, 1.0f};
         m.diffuse = {diffuse, diffuse, diffuse, 1.0f};
         m.specular = {specular, specular, specular, 1.0f};
         m.emissive = {0.0f, 0.0f, 0.0f, 1.0f};

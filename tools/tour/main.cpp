@@ -689,6 +689,27 @@ template <class Save> void realDataViews(Tour& tour, Save save)
     }
 }
 
+// The jet in daylight, 3 km over the ground with the sun 40 degrees high on
+// its right, seen from the left of its nose: the wings' tops in the sun show
+// the hull's colours, its shaded flank the ambient light the ground gets.
+template <class Save> void jetViews(Tour& tour, Save save)
+{
+    NyPlanet* earth = tour.body("Earth");
+    if (!earth || !viewWanted("jet.jpg"))
+        return;
+    const Vector3d sun = Tour::sunDirection(earth);
+    const Vector3d up = tilt(sun, Vector3d(0.0, 1.0, 0.0), 50.0 * kPi / 180.0);
+    const Vector3d forward = up.cross(sun).normalized();
+    tour.place(earth, up * (earth->radius + 5000.0), forward, up);
+    tour.settleAbove(earth, up, 3000.0);
+    const Vector3d eye(-17.0, 7.0, -15.0); // left of the nose and a little above, in the jet's frame
+    tour.engine.camera->position = eye;
+    tour.engine.camera->orientation = lookRotation(Vector3d(0.0, 0.0, -1.5) - eye, Vector3d(0.0, 1.0, 0.0));
+    tour.engine.showModel = true;
+    save("jet.jpg", earth);
+    tour.engine.showModel = false;
+}
+
 int runTour(const QString& outDir, int frames)
 {
     OffscreenGL target(kWidth, kHeight);
@@ -895,6 +916,7 @@ int runTour(const QString& outDir, int frames)
     surfaceObjectViews(tour, save);
     terrainAreaViews(tour, save);
     realDataViews(tour, save);
+    jetViews(tour, save);
     return 0;
 }
 
