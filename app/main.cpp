@@ -3,6 +3,7 @@
 #include "app/NyVelmora.h"
 #include "app/Startup.h"
 #include "app/UserSettings.h"
+#include "terrain/PatchBuilds.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -34,6 +35,10 @@ int main(int argc, char** argv)
     const ProgramWindow program = createProgramWindow();
     // A screenshot run shows the start as it is and leaves the user's settings alone.
     const bool interactive = options.screenshot.isEmpty();
+    // New terrain is built on every core while the frames go on; a screenshot
+    // run builds it in the frame, so its picture does not depend on timing.
+    if (interactive)
+        PatchBuilds::setWorkers(-1);
     QSettings store(userSettingsFile(), QSettings::IniFormat);
     UserSettings saved;
     if (interactive) {

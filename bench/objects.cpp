@@ -95,22 +95,25 @@ public:
         boundingRadius = 1e6;
     }
     void readConfig(const QDomElement&) override { }
-    SurfaceCell positionToCell(double, double, double) override { return {}; }
-    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double h) override
+    SurfaceCell positionToCell(double, double, double) const override { return {}; }
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double h) const override
     {
         return Vector3d(i, j, k).normalized() * (1e6 + h);
     }
-    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) override
+    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) const override
     {
         return Vector3d(i, j, k).normalized();
     }
-    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double) override
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double) const override
     {
         const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^
             static_cast<std::uint32_t>(k) * 83492791u;
         return 20.0 + (h % 1000) / 100.0;
     }
-    RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) override { return {0.2f, 0.7f, 0.1f, 1.0f}; }
+    RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) const override
+    {
+        return {0.2f, 0.7f, 0.1f, 1.0f};
+    }
 };
 
 // Child 0 of a level-7 patch built and freed again. Arg 0: the body has no

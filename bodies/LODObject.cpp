@@ -3,6 +3,7 @@
 #include "objects/NyStaticObject.h"
 #include "scene/C3DCamera.h"
 #include "support/CImage.h"
+#include "terrain/PatchTriangles.h"
 
 #include <QtGlobal>
 
@@ -22,17 +23,6 @@ namespace {
 // entries of wedgeFans point into the same list as their full variant, so
 // freeing the storage frees every list exactly once.
 std::vector<std::array<std::uint32_t, 12>> wedgeFanStorage;
-
-struct Offset {
-    int x;
-    int y;
-};
-
-// The wedge of edge 0 (the quadrant's first row), as column and row offsets
-// from the quadrant centre: two fans of six around the centre.
-constexpr Offset kEdge0Fans[12] = {
-    {-1, -1}, {-2, -2}, {-1, -2}, {0, -2}, {0, -1}, {0, 0}, {1, -1}, {0, 0}, {0, -1}, {0, -2}, {1, -2}, {2, -2},
-};
 
 } // namespace
 
@@ -61,41 +51,12 @@ LODObject::~LODObject()
 
 std::array<std::uint32_t, 12> LODObject::makeWedgeFan(int quadrant, int edge, bool half)
 {
-    const int r0 = 4 * (quadrant / 2);
-    const int c0 = 4 * (quadrant % 2);
-    std::array<std::uint32_t, 12> fan{};
-    for (int n = 0; n < 12; ++n) {
-        Offset o = kEdge0Fans[n];
-        // At half resolution the edge's odd vertices are skipped: the fans keep
-        // six entries, and the repeated vertex gives an empty triangle.
-        if (half && n == 2)
-            o = {-2, -2};
-        if (half && n == 10)
-            o = {0, -2};
-        for (int turn = 0; turn < edge; ++turn)
-            o = {-o.y, o.x};
-        fan[n] = static_cast<std::uint32_t>((r0 + 2 + o.y) * patchSide + (c0 + 2 + o.x));
-    }
-    return fan;
+    return patch_triangles::wedgeFan(quadrant, edge, half);
 }
 
 bool LODObject::isInnerEdge(int quadrant, int edge)
 {
-    // Edge e of a quadrant lies on the patch border when the quadrant touches
-    // that border: edge 0 the first row, 1 the last column, 2 the last row,
-    // 3 the first column.
-    const bool top = quadrant / 2 == 0;
-    const bool left = quadrant % 2 == 0;
-    switch (edge) {
-    case 0:
-        return !top;
-    case 1:
-        return left;
-    case 2:
-        return top;
-    default:
-        return !left;
-    }
+    return patch_triangles::isInnerEdge(quadrant, edge);
 }
 
 void LODObject::buildSharedResources()

@@ -5,8 +5,9 @@
 // A body's surface is addressed on an integer grid of cells; terrain patches
 // cover 2^L × 2^L cells at level L (level 3, one cell per patch quad, is the
 // finest). The terrain quadtree knows nothing about a body's shape: it asks
-// only through the virtual slots below (cell from position, position from
-// cell, normal, height, colour).
+// only through the const surface queries of TerrainSource, which the virtual
+// slots below implement (cell from position, position from cell, normal,
+// height, colour).
 //
 // The class also owns the patch resources every body shares: per-vertex blend
 // colours and the index lists that triangulate one patch without cracks
@@ -14,6 +15,8 @@
 // the last one.
 #include "bodies/ValueNoise.h"
 #include "scene/C3DBase.h"
+#include "terrain/PatchBuilds.h"
+#include "terrain/TerrainSource.h"
 #include "scene/FrameContext.h"
 #include "scene/Vector3d.h"
 #include "scene/Vector3i.h"
@@ -27,16 +30,6 @@ class C3DCamera;
 class NyStaticObject;
 class QDomElement;
 
-// Where a point of body space lies on the surface grid.
-struct SurfaceCell {
-    Vector3i cell; // grid cell (i, j, k) on the surface of the face cube
-    std::int32_t face = 0; // cube face 0 … 5
-    double altitude = 0.0; // metres above the body's reference surface
-};
-
-// A colour with alpha, each channel 0 … 1.
-using RGBA = std::array<float, 4>;
-
 // Level of a power-of-two size: floor(log2 v), -1 for v <= 0.
 inline int log2Floor(std::int64_t v)
 {
@@ -48,7 +41,7 @@ inline int log2Floor(std::int64_t v)
     return n;
 }
 
-class LODObject : public C3DBase {
+class LODObject : public C3DBase, public TerrainSource {
 public:
     ValueNoise noise;
     // Name of the body this one orbits, "none" for the origin.
@@ -89,18 +82,15 @@ public:
     // length of one cell in metres.
     std::int32_t faceResolution = 0;
     double cellSize = 0.0;
+    // The patches of this body's tree being built on worker threads. Every
+    // body whose surface queries read its own data cancels them first thing
+    // in its destructor, before that data goes.
+    PatchBuilds builds;
     // Shows a loading screen while readConfig builds the surface; handed in by
     // whoever builds the body (empty: the text is only warned).
     FrameContext::LoadingHook showLoading;
 
-    // Patch levels up to this one are the near levels: drawn only in the near
-    // depth range, relative to a local origin.
-    static constexpr int nearLevel = 13;
-
-    // Cells along one side of a terrain patch, and vertices along one side.
-    static constexpr int patchSize = 8;
-    static constexpr int patchSide = patchSize + 1;
-    static constexpr int patchVertices = patchSide * patchSide;
+    // nearLevel, patchSize, patchSide and patchVertices come from TerrainSource.
 
     // 16 arrays of 81 RGBA quadruples, one per patch vertex (row × 9 + column),
     // selected by the 4-bit mask of a patch's split neighbours; the alpha
@@ -120,18 +110,18 @@ public:
     // Reads the body's configuration element and sets its shape.
     virtual void readConfig(const QDomElement& element) = 0;
     // The surface cell, face and altitude of a point in body coordinates.
-    virtual SurfaceCell positionToCell(double x, double y, double z) = 0;
+    SurfaceCell positionToCell(double x, double y, double z) const override = 0;
     // The point of cell (i, j, k) at `height` above the reference surface.
-    virtual Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
-                                    double height) = 0;
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
+                            double height) const override = 0;
     // The unit up direction at a cell.
-    virtual Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) = 0;
+    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) const override = 0;
     // Ground height of a cell for a patch of `level`, refining `baseHeight`
     // (the height interpolated from the coarser level; 0 when there is none).
-    virtual double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
-                              double baseHeight) = 0;
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
+                      double baseHeight) const override = 0;
     // Surface colour at a height and cell.
-    virtual RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) = 0;
+    RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override = 0;
 
     // The coarsest useful patch level for an observer at this body's distance:
     // from log2(patchSize) = 3 up to log2(faceResolution).

@@ -89,6 +89,12 @@ NyPlanet::NyPlanet()
 
 NyPlanet::~NyPlanet()
 {
+    // Builds still out read this planet's (and a sea layer's parent's) data.
+    builds.cancel();
+    if (waterLayer)
+        waterLayer->builds.cancel();
+    if (cloudLayer)
+        cloudLayer->builds.cancel();
     for (std::unique_ptr<NyQuadtree>& root : faceRoots)
         root.reset();
     if (type != SeaLayer) {

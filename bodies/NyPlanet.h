@@ -88,11 +88,18 @@ public:
     // Slot 5: one PLANET element (or the CLOUDS element of a cloud layer).
     void readConfig(const QDomElement& element) override;
     // Slots 6 … 10: the cube-sphere surface queries.
-    SurfaceCell positionToCell(double x, double y, double z) override;
-    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face, double height) override;
-    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) override;
-    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight) override;
-    RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) override;
+    SurfaceCell positionToCell(double x, double y, double z) const override;
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
+                            double height) const override;
+    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) const override;
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
+                      double baseHeight) const override;
+    RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
+    // The land colour even where the sea covers the ground.
+    RGBA groundColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
+    bool hasSea() const override { return hasWater; }
+    bool isSeaLayer() const override { return type == SeaLayer; }
+    bool shadesRelief() const override { return true; }
     // The one colour a sun-kind body's surface is drawn in, whatever the
     // vertex colours say. A star answers with its light's colour; a plain
     // planet of the sun kind with its colour at the top of its relief.
@@ -162,4 +169,6 @@ private:
     // Earth-type ground above the tree line turns to bare rock, above the
     // snow line (lower towards the poles) to snow, except on steep faces.
     void coverWithSnowAndRock(RGBA& colour, double height, double i, double j, double k) const;
+    // cellColour, with the sea below height 0 or without it.
+    RGBA surfaceColourAt(double height, std::int32_t i, std::int32_t j, std::int32_t k, bool withSea) const;
 };

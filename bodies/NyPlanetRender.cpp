@@ -137,15 +137,18 @@ void NyPlanet::update(C3DCamera* observer)
     chooseLevel(*this);
     if (type == Clouds)
         targetLevel = std::max(targetLevel, kNearLevel);
-    for (auto& root : faceRoots)
-        if (root)
-            root->update(observer, observerCell, targetLevel);
+    auto refine = [&](NyPlanet& body) {
+        std::vector<PatchBuilds::Target> targets;
+        for (auto& root : body.faceRoots)
+            if (root)
+                targets.push_back({root.get(), observerCell, body.targetLevel});
+        body.builds.update(observer, targets);
+    };
+    refine(*this);
 
     if (hasWater && waterLayer) {
         chooseLevel(*waterLayer);
-        for (auto& root : waterLayer->faceRoots)
-            if (root)
-                root->update(observer, observerCell, waterLayer->targetLevel);
+        refine(*waterLayer);
     }
 
     if (hasClouds && cloudLayer && cloudsCanShow(*cloudLayer)) {

@@ -101,6 +101,7 @@ std::vector<float> NyPlanet::proceduralHeights(int size) const
 
 void NyPlanet::buildSurface(const std::string& heightImagePath, bool complete, int textureSize)
 {
+    builds.cancel();
     const int logN = log2Floor(patchSize);
     const int logF = log2Floor(faceResolution);
 
@@ -171,6 +172,7 @@ void NyPlanet::buildSurface(const std::string& heightImagePath, bool complete, i
         faceRoots[f].reset();
         const CubeFace cube = CubeFace::forFace(f, F);
         faceRoots[f] = std::make_unique<NyQuadtree>(f, F / 2, F / 2, logF, this);
+        faceRoots[f]->planet = this;
         faceRoots[f]->initRoot(cube.centre, cube.axis1, cube.axis2);
         buildCubeImage(f, cube.centre, cube.axis1, cube.axis2);
         faceAxis1[f] = cube.axis1;

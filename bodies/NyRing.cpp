@@ -72,6 +72,7 @@ NyRing::NyRing()
 
 NyRing::~NyRing()
 {
+    builds.cancel();
     // The roots ask their owner while they go; the pictures outlive them.
     for (auto& root : segmentRoots)
         root.reset();
@@ -198,6 +199,7 @@ void NyRing::buildSegmentRoots()
 {
     const std::int32_t F = faceResolution;
     const std::int32_t L = log2Floor(F);
+    builds.cancel();
     for (auto& root : segmentRoots)
         root.reset();
     faceAxis1 = Vector3i(F, 0, 0);
@@ -212,7 +214,7 @@ void NyRing::buildSegmentRoots()
     faceAxis2 = Vector3i(faceAxis2.x / F, faceAxis2.y / F, faceAxis2.z / F);
 }
 
-SurfaceCell NyRing::positionToCell(double x, double y, double z)
+SurfaceCell NyRing::positionToCell(double x, double y, double z) const
 {
     const RingShape::Place p = shape.locate(x, y, z);
     SurfaceCell c;
@@ -222,24 +224,24 @@ SurfaceCell NyRing::positionToCell(double x, double y, double z)
     return c;
 }
 
-Vector3d NyRing::cellToPosition(std::int32_t i, std::int32_t j, std::int32_t, std::int32_t face, double height)
+Vector3d NyRing::cellToPosition(std::int32_t i, std::int32_t j, std::int32_t, std::int32_t face, double height) const
 {
     return shape.position(i, j, face, height);
 }
 
-Vector3d NyRing::cellNormal(std::int32_t i, std::int32_t, std::int32_t, std::int32_t face)
+Vector3d NyRing::cellNormal(std::int32_t i, std::int32_t, std::int32_t, std::int32_t face) const
 {
     return shape.normal(i, face);
 }
 
-double NyRing::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double)
+double NyRing::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double) const
 {
     if (level >= reliefLevel)
         return 0.0;
     return noise.noiseAt(i, j, k) * std::min(reliefHeight, std::ldexp(1.0, level));
 }
 
-RGBA NyRing::cellColour(double, std::int32_t i, std::int32_t j, std::int32_t)
+RGBA NyRing::cellColour(double, std::int32_t i, std::int32_t j, std::int32_t) const
 {
     if (!ringImage || !ringImage->pixels || ringImage->width <= 0 || ringImage->height <= 0 ||
         imageChannels(ringImage->format) == 0)
@@ -323,12 +325,14 @@ void NyRing::update(C3DCamera* observer)
     if (levelExcess > 0)
         targetLevel = std::min(crossed, log2Floor(faceResolution));
 
+    std::vector<PatchBuilds::Target> targets;
     for (std::int32_t s = 0; s < segmentCount; ++s) {
         if (!segmentRoots[s])
             continue;
         const SegmentTarget t = segmentTarget(s, where.segment, where.cell, targetLevel);
-        segmentRoots[s]->update(observer, t.cell, t.level);
+        targets.push_back({segmentRoots[s].get(), t.cell, t.level});
     }
+    builds.update(observer, targets);
 }
 
 void NyRing::draw(C3DCamera* observer)

@@ -64,11 +64,13 @@ public:
 
     // Slots 6 … 10. Cells: i along the angle, j along the radius, k = 0; the
     // face number is the segment.
-    SurfaceCell positionToCell(double x, double y, double z) override;
-    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face, double height) override;
-    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) override;
-    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight) override;
-    RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) override;
+    SurfaceCell positionToCell(double x, double y, double z) const override;
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
+                            double height) const override;
+    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) const override;
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
+                      double baseHeight) const override;
+    RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
 
     // Slots 2 … 4.
     void update(C3DCamera* observer) override;

@@ -46,7 +46,7 @@ bool contains(const TerrainArea& area, double longitude, double latitude)
 
 } // namespace
 
-SurfaceCell NyPlanet::positionToCell(double x, double y, double z)
+SurfaceCell NyPlanet::positionToCell(double x, double y, double z) const
 {
     SurfaceCell result;
     result.altitude = std::sqrt(x * x + y * y + z * z) - radius;
@@ -94,12 +94,12 @@ SurfaceCell NyPlanet::positionToCell(double x, double y, double z)
     return result;
 }
 
-Vector3d NyPlanet::cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height)
+Vector3d NyPlanet::cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height) const
 {
     return Vector3d(i, j, k).normalized() * (radius + height);
 }
 
-Vector3d NyPlanet::cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t)
+Vector3d NyPlanet::cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) const
 {
     return Vector3d(i, j, k).normalized();
 }
@@ -109,7 +109,7 @@ double NyPlanet::areaHeight(const TerrainArea& area, double longitude, double la
     return area.heightAt(longitude, latitude);
 }
 
-double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight)
+double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight) const
 {
     // The sea shows its planet's ground; clouds have none.
     if (type == SeaLayer) {
@@ -274,14 +274,24 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, doubl
     }
 }
 
-RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k)
+RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const
+{
+    return surfaceColourAt(height, i, j, k, hasWater);
+}
+
+RGBA NyPlanet::groundColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const
+{
+    return surfaceColourAt(height, i, j, k, false);
+}
+
+RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, std::int32_t k, bool withSea) const
 {
     // Heights relative to the relief scale; a body without relief is all at
     // its reference level rather than 0/0.
     const float r = height == 0.0 ? 0.0f : static_cast<float>(height / (2.0 * reliefHeight));
 
     // Sea: darker with depth, black from twice the relief height down.
-    if ((r <= 0.0f && hasWater) || type == SeaLayer) {
+    if ((r <= 0.0f && withSea) || type == SeaLayer) {
         const float depth = std::max(r + 1.0f, 0.0f);
         return {depth * waterColour[0], depth * waterColour[1], depth * waterColour[2], 1.0f};
     }

@@ -48,6 +48,8 @@ NyStar::NyStar()
 
 NyStar::~NyStar()
 {
+    // The star's colours answer its builds' colour queries.
+    builds.cancel();
     releaseCoronaTexture();
     if (--starCount == 0)
         destroyDefaultCorona();
@@ -193,7 +195,7 @@ RGBA NyStar::surfaceColourAt(double elevation, double reliefHeight, const std::a
     return c;
 }
 
-RGBA NyStar::cellColour(double height, std::int32_t, std::int32_t, std::int32_t)
+RGBA NyStar::cellColour(double height, std::int32_t, std::int32_t, std::int32_t) const
 {
     return surfaceColourAt(height, reliefHeight, coldColour, hotColour);
 }

@@ -49,7 +49,12 @@ public:
     // colours are read first because building the surface asks cellColour.
     void readConfig(const QDomElement& element) override;
     // Slot 10: cold to hot with the elevation, dithered, each channel in 0 … 0.9999.
-    RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) override;
+    RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
+    // A star has no sea to look through: its ground is its surface colour.
+    RGBA groundColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override
+    {
+        return cellColour(height, i, j, k);
+    }
 
     // LIGHT: COLOR children (last wins per component) and NUMBER 0 … 7. A null
     // element, a missing NUMBER or one outside 0 … 7 leaves the star unlit.

@@ -1,6 +1,5 @@
 #include "terrain/NyQuadtree.h"
 
-#include "bodies/NyPlanet.h"
 #include "terrain/PatchObjects.h"
 #include "scene/C3DCamera.h"
 
@@ -50,7 +49,7 @@ Vector3d loadNormal(const float* in)
 
 } // namespace
 
-std::int64_t NyQuadtree::liveCount = 0;
+std::atomic<std::int64_t> NyQuadtree::liveCount{0};
 std::int64_t NyQuadtree::createdCount = 0;
 
 NyQuadtree::NyQuadtree(std::int32_t face_, std::int32_t centreU_, std::int32_t centreV_, std::int32_t level_,
@@ -61,12 +60,11 @@ NyQuadtree::NyQuadtree(std::int32_t face_, std::int32_t centreU_, std::int32_t c
     , centreU(centreU_)
     , centreV(centreV_)
 {
-    planet = dynamic_cast<NyPlanet*>(owner);
     parent = owner;
     const double relief = owner ? owner->reliefHeight : 0.0;
     minHeight = -relief;
     maxHeight = relief;
-    if (planet && planet->hasWater && level == nearLevel)
+    if (owner && owner->hasSea() && level == nearLevel)
         skirtPositions = std::make_unique<std::array<Vector3d, vertexCount>>();
     ++liveCount;
 }
@@ -78,12 +76,12 @@ NyQuadtree::~NyQuadtree()
 
 bool NyQuadtree::hasSea() const
 {
-    return planet && planet->hasWater;
+    return owner && owner->hasSea();
 }
 
 bool NyQuadtree::isSeaLayer() const
 {
-    return planet && planet->type == NyPlanet::SeaLayer;
+    return owner && owner->isSeaLayer();
 }
 
 int NyQuadtree::neighbourMask() const
@@ -144,24 +142,52 @@ void NyQuadtree::initRoot(const Vector3i& centre, const Vector3i& axis1, const V
 
 void NyQuadtree::update(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel)
 {
+    walk(camera, cameraCell, minimumLevel, Walk::Build);
+}
+
+void NyQuadtree::refresh(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel, bool merge)
+{
+    walk(camera, cameraCell, minimumLevel, merge ? Walk::Merge : Walk::Hold);
+}
+
+void NyQuadtree::collectWanted(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel,
+                               std::vector<std::pair<NyQuadtree*, int>>& out)
+{
+    visible = camera ? camera->isVisible(this) : true;
+    const std::int64_t T = splitDistance(level, frameOf(camera).quality);
+    for (int q = 0; q < 4; ++q) {
+        if (level <= minimumLevel || l1Distance(cameraCell, cells[quadrantCentre[q]]) > T)
+            continue;
+        if (children[q])
+            children[q]->collectWanted(camera, cameraCell, minimumLevel, out);
+        else if (visible)
+            out.emplace_back(this, q);
+    }
+}
+
+void NyQuadtree::walk(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel, Walk mode)
+{
     visible = camera ? camera->isVisible(this) : true;
     const std::int64_t T = splitDistance(level, frameOf(camera).quality);
     for (int q = 0; q < 4; ++q) {
         const bool wanted = level > minimumLevel && l1Distance(cameraCell, cells[quadrantCentre[q]]) <= T;
         if (!wanted) {
-            children[q].reset();
+            if (mode != Walk::Hold)
+                children[q].reset();
+            else if (children[q])
+                children[q]->walk(camera, cameraCell, minimumLevel, mode);
             continue;
         }
         // Out of view nothing new is built, but what is near stays: a turn of
         // the head must not throw away the terrain it turns back to. Memory
         // still follows what is near, since distance merges as before.
         if (!children[q]) {
-            if (!visible)
+            if (!visible || mode != Walk::Build)
                 continue;
             createChild(q);
         }
         children[q]->ready = true;
-        children[q]->update(camera, cameraCell, minimumLevel);
+        children[q]->walk(camera, cameraCell, minimumLevel, mode);
     }
     // A neighbour of the same size is split out exactly when the parent level
     // splits the quadrant it lies in, i.e. within 2T of its centre.
@@ -175,12 +201,19 @@ void NyQuadtree::update(C3DCamera* camera, const Vector3i& cameraCell, std::int3
 
 void NyQuadtree::createChild(int q)
 {
+    attachChild(q, buildChild(q));
+}
+
+std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
+{
     constexpr int N = LODObject::patchSize;
+    const TerrainSource& source = *owner;
     const std::int32_t L = level;
     const std::int32_t S = std::int32_t{1} << L;
     auto child = std::make_unique<NyQuadtree>(face, centreU + (q % 2) * S / 2 - S / 4,
                                               centreV + (q / 2) * S / 2 - S / 4, L - 1, owner);
     child->ring = ring;
+    child->planet = planet;
     NyQuadtree& c = *child;
     const double relief = owner->reliefHeight;
     double lowest = 10.0 * relief;
@@ -219,7 +252,7 @@ void NyQuadtree::createChild(int q)
                 }
                 const Vector3i cell = midCell(cells[p0], cells[p1]);
                 c.cells[k] = cell;
-                height = owner->cellHeight(cell.x, cell.y, cell.z, L - 1, (heights[p0] + heights[p1]) / 2.0);
+                height = source.cellHeight(cell.x, cell.y, cell.z, L - 1, (heights[p0] + heights[p1]) / 2.0);
                 storeNormal(&c.normals[3 * k], normal.normalized());
                 for (int n = 0; n < 2; ++n) {
                     c.texCoords0[2 * k + n] = (texCoords0[2 * p0 + n] + texCoords0[2 * p1 + n]) * 0.5f;
@@ -232,27 +265,21 @@ void NyQuadtree::createChild(int q)
             c.heights[k] = height;
             const Vector3i& cell = c.cells[k];
 
-            RGBA colour;
-            if (sea && L <= nearLevel) {
-                // At the fine levels the sea surface is drawn on its own, so the
-                // ground under it shows its land colour instead of the water's.
-                planet->hasWater = false;
-                colour = planet->cellColour(height, cell.x, cell.y, cell.z);
-                planet->hasWater = true;
-            } else {
-                colour = owner->cellColour(height, cell.x, cell.y, cell.z);
-            }
+            // At the fine levels the sea surface is drawn on its own, so the
+            // ground under it shows its land colour instead of the water's.
+            const RGBA colour = sea && L <= nearLevel ? source.groundColour(height, cell.x, cell.y, cell.z)
+                                                      : source.cellColour(height, cell.x, cell.y, cell.z);
             std::copy(colour.begin(), colour.end(), &c.colours[4 * k]);
 
             double shown = height;
             if ((sea && L > nearLevel + 1 && height < 0.0) || seaLayer || ring)
                 shown = 0.0;
-            c.positions[k] = owner->cellToPosition(cell.x, cell.y, cell.z, face, shown);
+            c.positions[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, shown);
 
             if (c.skirtPositions && L == nearLevel + 1) {
                 const double skirtHeight =
                     (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0 : std::max(height, 0.0);
-                (*c.skirtPositions)[k] = owner->cellToPosition(cell.x, cell.y, cell.z, face, skirtHeight);
+                (*c.skirtPositions)[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, skirtHeight);
             }
 
             if (restartTexture) {
@@ -282,7 +309,7 @@ void NyQuadtree::createChild(int q)
                 p -= c.localOrigin;
     }
 
-    if (planet) {
+    if (source.shadesRelief()) {
         // Inside the patch the shading follows the actual relief; the border
         // keeps the interpolated normals so both sides of a seam agree.
         for (int i = 1; i < N; ++i) {
@@ -309,7 +336,11 @@ void NyQuadtree::createChild(int q)
     c.boundingRadius = radius * 1.1;
     c.minHeight = lowest;
     c.maxHeight = highest;
+    return child;
+}
 
+void NyQuadtree::attachChild(int q, std::unique_ptr<NyQuadtree> child)
+{
     children[q] = std::move(child);
     ++createdCount;
     // Plants, houses and rocks of the new patch, from its own data and this

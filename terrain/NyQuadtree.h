@@ -21,9 +21,11 @@
 #include "scene/Vector3i.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 class C3DCamera;
@@ -52,6 +54,7 @@ public:
     std::array<std::unique_ptr<NyQuadtree>, 4> children;
     LODObject* owner = nullptr;
     // owner as a planet (also sea and cloud layers and star surfaces), or null.
+    // The planet sets it on its roots; children inherit it.
     NyPlanet* planet = nullptr;
     // owner as a ring, or null. The ring sets it on its roots; children inherit it.
     NyRing* ring = nullptr;
@@ -109,7 +112,7 @@ public:
 
     // Patches alive in the process and patches made by createChild so far: the
     // figures behind "patches alive" and "patches created per second".
-    static std::int64_t liveCount;
+    static std::atomic<std::int64_t> liveCount;
     static std::int64_t createdCount;
 
     NyQuadtree(std::int32_t face, std::int32_t centreU, std::int32_t centreV, std::int32_t level, LODObject* owner);
@@ -121,8 +124,25 @@ public:
     // Per-frame split and merge below this node.
     void update(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel);
     using C3DBase::update;
-    // Builds child q from this patch (vertex inheritance and new heights).
+    // The same walk without building: visibility and neighbour masks for the
+    // patches there are, and the merges unless `merge` is false (while patches
+    // are being built from this tree, no patch of it may go; see PatchBuilds).
+    void refresh(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel, bool merge = true);
+    // The children this subtree wants for the cell and does not have, where
+    // their parent is in view, in tree order (parent, quadrant). Sets the
+    // visibility of the patches it passes.
+    void collectWanted(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel,
+                       std::vector<std::pair<NyQuadtree*, int>>& out);
+    // Builds child q from this patch (vertex inheritance and new heights) and
+    // attaches it.
     void createChild(int q);
+    // The building half of createChild: reads only this patch's vertex data
+    // and the owner's const surface queries, so it may run on any thread while
+    // the frame thread leaves this patch's vertices alone.
+    std::unique_ptr<NyQuadtree> buildChild(int q) const;
+    // The attaching half, on the frame thread: the child becomes quadrant q and
+    // gets its surface objects (placed from this patch's, in tree order).
+    void attachChild(int q, std::unique_ptr<NyQuadtree> child);
 
     // The land pass (virtual slot 3), the sea pass and the surface-object walk.
     void draw(C3DCamera* camera) override;
@@ -149,6 +169,8 @@ public:
     int nearestQuadrant(const Vector3i& cell) const;
 
 private:
+    enum class Walk { Build, Merge, Hold };
+    void walk(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel, Walk mode);
     bool hasSea() const;
     bool isSeaLayer() const;
     // Draws the quadrants whose bit is set in `quadrants` in one call per pass.

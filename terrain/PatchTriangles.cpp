@@ -1,6 +1,6 @@
 #include "terrain/PatchTriangles.h"
 
-#include "bodies/LODObject.h"
+#include "terrain/TerrainSource.h"
 
 #include <array>
 #include <vector>
@@ -8,6 +8,17 @@
 namespace patch_triangles {
 
 namespace {
+
+struct Offset {
+    int x;
+    int y;
+};
+
+// The wedge of edge 0 (the quadrant's first row), as column and row offsets
+// from the quadrant centre: two fans of six around the centre.
+constexpr Offset kEdge0Fans[12] = {
+    {-1, -1}, {-2, -2}, {-1, -2}, {0, -2}, {0, -1}, {0, 0}, {1, -1}, {0, 0}, {0, -1}, {0, -2}, {1, -2}, {2, -2},
+};
 
 struct Table {
     // [coarseEdgesOnly][quadrants][splitMask]
@@ -29,10 +40,10 @@ struct Table {
             for (int e = 0; e < 4; ++e) {
                 // Inner edges never meet a coarser neighbour: the half variant
                 // of an inner edge is its full wedge.
-                const bool half = !(mask & (1 << e)) && !LODObject::isInnerEdge(q, e);
+                const bool half = !(mask & (1 << e)) && !isInnerEdge(q, e);
                 if (coarseEdgesOnly && (mask & (1 << e)))
                     continue;
-                const std::array<std::uint32_t, 12> fans = LODObject::makeWedgeFan(q, e, half);
+                const std::array<std::uint32_t, 12> fans = wedgeFan(q, e, half);
                 for (int fan = 0; fan < 2; ++fan) {
                     const std::uint32_t* f = &fans[6 * fan];
                     for (int t = 1; t < 5; ++t) {
@@ -49,6 +60,45 @@ struct Table {
 };
 
 } // namespace
+
+std::array<std::uint32_t, 12> wedgeFan(int quadrant, int edge, bool half)
+{
+    const int r0 = 4 * (quadrant / 2);
+    const int c0 = 4 * (quadrant % 2);
+    std::array<std::uint32_t, 12> fan{};
+    for (int n = 0; n < 12; ++n) {
+        Offset o = kEdge0Fans[n];
+        // At half resolution the edge's odd vertices are skipped: the fans keep
+        // six entries, and the repeated vertex gives an empty triangle.
+        if (half && n == 2)
+            o = {-2, -2};
+        if (half && n == 10)
+            o = {0, -2};
+        for (int turn = 0; turn < edge; ++turn)
+            o = {-o.y, o.x};
+        fan[n] = static_cast<std::uint32_t>((r0 + 2 + o.y) * TerrainSource::patchSide + (c0 + 2 + o.x));
+    }
+    return fan;
+}
+
+bool isInnerEdge(int quadrant, int edge)
+{
+    // Edge e of a quadrant lies on the patch border when the quadrant touches
+    // that border: edge 0 the first row, 1 the last column, 2 the last row,
+    // 3 the first column.
+    const bool top = quadrant / 2 == 0;
+    const bool left = quadrant % 2 == 0;
+    switch (edge) {
+    case 0:
+        return !top;
+    case 1:
+        return left;
+    case 2:
+        return top;
+    default:
+        return !left;
+    }
+}
 
 std::span<const std::uint8_t> list(int quadrants, int splitMask, bool coarseEdgesOnly)
 {

@@ -9,6 +9,7 @@
 // hold exactly the fans' triangles, vertex order and all, minus the empty
 // triangles a skipped vertex leaves: drawing a list covers the same pixels as
 // drawing the fans one by one, in a single call.
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -19,5 +20,12 @@ namespace patch_triangles {
 // drawn at half resolution. With `coarseEdgesOnly` only the wedges along those
 // half-resolution edges (the coastal skirt draws them a second time).
 std::span<const std::uint8_t> list(int quadrants, int splitMask, bool coarseEdgesOnly);
+
+// The two fans of six vertex numbers of quadrant q's wedge along edge e (0 the
+// quadrant's first row, then clockwise), at half resolution or full.
+std::array<std::uint32_t, 12> wedgeFan(int quadrant, int edge, bool half);
+// Whether edge e of quadrant q lies inside the patch, where no coarser
+// neighbour can meet it.
+bool isInnerEdge(int quadrant, int edge);
 
 } // namespace patch_triangles

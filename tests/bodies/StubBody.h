@@ -8,9 +8,12 @@
 class StubBody : public LODObject {
 public:
     void readConfig(const QDomElement&) override { }
-    SurfaceCell positionToCell(double, double, double) override { return {}; }
-    Vector3d cellToPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) override { return {}; }
-    Vector3d cellNormal(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return {}; }
-    double cellHeight(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) override { return 0.0; }
-    RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) override { return {}; }
+    SurfaceCell positionToCell(double, double, double) const override { return {}; }
+    Vector3d cellToPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) const override
+    {
+        return {};
+    }
+    Vector3d cellNormal(std::int32_t, std::int32_t, std::int32_t, std::int32_t) const override { return {}; }
+    double cellHeight(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) const override { return 0.0; }
+    RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) const override { return {}; }
 };

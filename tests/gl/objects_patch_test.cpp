@@ -24,11 +24,14 @@ class FlatBody : public LODObject {
 public:
     FlatBody() { faceResolution = 1 << 16; }
     void readConfig(const QDomElement&) override { }
-    SurfaceCell positionToCell(double, double, double) override { return {}; }
-    Vector3d cellToPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) override { return {}; }
-    Vector3d cellNormal(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return {0, 1, 0}; }
-    double cellHeight(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) override { return 0.0; }
-    RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) override { return {1, 1, 1, 1}; }
+    SurfaceCell positionToCell(double, double, double) const override { return {}; }
+    Vector3d cellToPosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) const override
+    {
+        return {};
+    }
+    Vector3d cellNormal(std::int32_t, std::int32_t, std::int32_t, std::int32_t) const override { return {0, 1, 0}; }
+    double cellHeight(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double) const override { return 0.0; }
+    RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) const override { return {1, 1, 1, 1}; }
 };
 
 struct Drawn {

@@ -35,22 +35,25 @@ public:
     }
 
     void readConfig(const QDomElement&) override { }
-    SurfaceCell positionToCell(double, double, double) override { return {}; }
-    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height) override
+    SurfaceCell positionToCell(double, double, double) const override { return {}; }
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height) const override
     {
         return Vector3d(i, j, k).normalized() * (radius + height);
     }
-    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) override
+    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) const override
     {
         return Vector3d(i, j, k).normalized();
     }
-    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double) override
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double) const override
     {
         const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^
             static_cast<std::uint32_t>(k) * 83492791u;
         return 20.0 + static_cast<double>(h % 1000) / 100.0; // 20 … 30 m
     }
-    RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) override { return {0.2f, 0.7f, 0.1f, 1.0f}; }
+    RGBA cellColour(double, std::int32_t, std::int32_t, std::int32_t) const override
+    {
+        return {0.2f, 0.7f, 0.1f, 1.0f};
+    }
 
     std::unique_ptr<NyQuadtree> makeRoot()
     {

@@ -27,7 +27,7 @@ public:
 
     void readConfig(const QDomElement&) override { }
 
-    SurfaceCell positionToCell(double x, double y, double z) override
+    SurfaceCell positionToCell(double x, double y, double z) const override
     {
         const double d = faceResolution / 2;
         const double m = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
@@ -40,24 +40,24 @@ public:
         return out;
     }
 
-    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height) override
+    Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height) const override
     {
         return Vector3d(i, j, k).normalized() * (radius + height);
     }
 
-    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) override
+    Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) const override
     {
         return Vector3d(i, j, k).normalized();
     }
 
-    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double base) override
+    double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double base) const override
     {
         const std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^
             static_cast<std::uint32_t>(k) * 83492791u;
         return base + (static_cast<double>(h % 2001) / 1000.0 - 1.0) * std::ldexp(reliefHeight, level - 16);
     }
 
-    RGBA cellColour(double height, std::int32_t, std::int32_t, std::int32_t) override
+    RGBA cellColour(double height, std::int32_t, std::int32_t, std::int32_t) const override
     {
         const float r = static_cast<float>(height / (2.0 * reliefHeight));
         return {0.5f + r, 0.5f, 0.5f - r, 1.0f};
