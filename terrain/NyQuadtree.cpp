@@ -1,5 +1,6 @@
 #include "terrain/NyQuadtree.h"
 
+#include "terrain/BlockPool.h"
 #include "terrain/PatchObjects.h"
 #include "scene/C3DCamera.h"
 
@@ -51,6 +52,32 @@ Vector3d loadNormal(const float* in)
 
 std::atomic<std::int64_t> NyQuadtree::liveCount{0};
 std::int64_t NyQuadtree::createdCount = 0;
+
+namespace {
+
+BlockPool& patchPool()
+{
+    // Never freed: patches may be deleted by other objects' destructors at exit.
+    static BlockPool* pool = new BlockPool(sizeof(NyQuadtree), 64);
+    return *pool;
+}
+
+} // namespace
+
+void* NyQuadtree::operator new(std::size_t size)
+{
+    if (size != sizeof(NyQuadtree))
+        return ::operator new(size);
+    return patchPool().allocate();
+}
+
+void NyQuadtree::operator delete(void* block, std::size_t size) noexcept
+{
+    if (size != sizeof(NyQuadtree))
+        ::operator delete(block);
+    else
+        patchPool().release(block);
+}
 
 NyQuadtree::NyQuadtree(std::int32_t face_, std::int32_t centreU_, std::int32_t centreV_, std::int32_t level_,
                        LODObject* owner_)

@@ -117,6 +117,10 @@ public:
 
     NyQuadtree(std::int32_t face, std::int32_t centreU, std::int32_t centreV, std::int32_t level, LODObject* owner);
     ~NyQuadtree() override;
+    // Patches come from a pool of blocks of their own size (see BlockPool), so
+    // memory follows what is near instead of climbing as the observer flies.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // Computes a root patch from the face's centre cell and its two axes (each
     // spanning the whole face).
