@@ -20,11 +20,13 @@
 #include "scene/C3DCamera.h"
 #include "system/Starfield.h"
 #include "terrain/NyQuadtree.h"
+#include "terrain/PatchBuilds.h"
 #include "app/OffscreenGL.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <unistd.h>
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -950,6 +952,143 @@ void benchStartup()
     std::printf("start-up with cube-image cache:    %.0f ms\n", times[1]);
 }
 
+// Resident memory of the process, megabytes.
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
+// Down to 20 m over the same meadow and up to 3 Earth radii again, several
+// times: the memory resident at the ground after each return against the
+// first visit (the patches' blocks are reused, not left scattered).
+bool flyAwayAndBack(int rounds)
+{
+    PatchBuilds::setWorkers(0);
+    Tour tour;
+    if (!tour.load())
+        return false;
+    NyPlanet* earth = tour.body("Earth");
+    if (!earth)
+        return false;
+    const Vector3d sun = Tour::sunDirection(earth);
+    const Vector3d north(0.0, 1.0, 0.0);
+    const Vector3d land = Tour::findSpot(sun, [&](const Vector3d& d) { return Tour::coarseHeight(earth, d) > 400.0; });
+    const Vector3d tangent = (north - land * north.dot(land)).normalized();
+    const Vector3d forward = (tangent * std::cos(0.2) - land * std::sin(0.2)).normalized();
+    const double R = earth->radius;
+    const double top = 3.0 * R;
+    const double ground = Tour::coarseHeight(earth, land);
+    constexpr int kDown = 200, kUp = 100;
+    std::printf("resident memory at 20 m after each return from %.0f km:", top / 1000.0);
+    double first = 0.0, worst = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < kDown; ++i) {
+            const double f = double(i) / (kDown - 1);
+            tour.place(earth, land * (R + ground + top * std::pow(20.0 / top, f)), forward, land);
+            tour.frame();
+        }
+        const double rss = residentMegabytes();
+        if (round == 0)
+            first = rss;
+        worst = std::max(worst, rss);
+        std::printf(" %.0f", rss);
+        for (int i = 0; i < kUp; ++i) {
+            const double f = double(i) / (kUp - 1);
+            tour.place(earth, land * (R + ground + 20.0 * std::pow(top / 20.0, f)), forward, land);
+            tour.frame();
+        }
+    }
+    std::printf(" MB (largest %+.1f %% of the first)\n", first > 0.0 ? 100.0 * (worst / first - 1.0) : 0.0);
+    return true;
+}
+
+// The descent from 3 Earth radii to 20 m and a full turn of the head there,
+// with new patches built in the frame (no workers) or on worker threads.
+bool flyDescentAndTurn(int frames, int workers)
+{
+    PatchBuilds::setWorkers(workers);
+    Tour tour;
+    if (!tour.load())
+        return false;
+    const char* where = PatchBuilds::workers() == 0 ? "in the frame" : "on worker threads";
+    std::printf("-- patches built %s (%d workers)\n", where, PatchBuilds::workers());
+    const std::int64_t workerBefore = PatchBuilds::builtOnWorkers();
+    NyPlanet* earth = tour.body("Earth");
+    if (!earth)
+        return false;
+    const Vector3d sun = Tour::sunDirection(earth);
+    const Vector3d north(0.0, 1.0, 0.0);
+    const Vector3d land = Tour::findSpot(sun, [&](const Vector3d& d) { return Tour::coarseHeight(earth, d) > 400.0; });
+    const double R = earth->radius;
+    const double top = 3.0 * R;
+    const double bottom = 20.0;
+    std::vector<double> times;
+    const std::int64_t createdBefore = NyQuadtree::createdCount;
+    double total = 0.0;
+    bool finite = true;
+    double ground = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const double f = frames > 1 ? double(i) / (frames - 1) : 1.0;
+        const double above = top * std::pow(bottom / top, f);
+        // Straight down from high up, towards the horizon near the ground.
+        const double pitch = 85.0 - 75.0 * f;
+        const Vector3d tangent = (north - land * north.dot(land)).normalized();
+        const double p = pitch * kPi / 180.0;
+        const Vector3d forward = (tangent * std::cos(p) - land * std::sin(p)).normalized();
+        tour.place(earth, land * (R + ground + above), forward, land);
+        const double t = tour.frame();
+        times.push_back(t);
+        total += t;
+        // The ground under the camera as the terrain now knows it.
+        ground = (tour.engine.player->position.length() - R) - earth->distanceTo(tour.engine.camera.get());
+        const Vector3d w = tour.engine.camera->worldPosition();
+        finite = finite && std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) && std::isfinite(ground);
+    }
+    const std::int64_t created = NyQuadtree::createdCount - createdBefore;
+    std::printf("descent: %d frames of %d ms from %.0f km to %.0f m over the ground\n", frames, kDt, top / 1000.0,
+                bottom);
+    std::printf("frame time median: %.2f ms\n", percentile(times, 0.5));
+    std::printf("frame time 95th percentile: %.2f ms\n", percentile(times, 0.95));
+    std::printf("patches created: %lld (%.0f per second of frame time)\n", static_cast<long long>(created),
+                total > 0.0 ? created / (total / 1000.0) : 0.0);
+    std::printf("positions finite: %s\n", finite ? "yes" : "NO");
+    std::printf("descent frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / %.2f / %.2f, %.2f ms "
+                "(worst %.1f x median)\n",
+                percentile(times, 0.05), percentile(times, 0.5), percentile(times, 0.95), percentile(times, 0.99),
+                percentile(times, 1.0), percentile(times, 1.0) / std::max(1e-9, percentile(times, 0.5)));
+
+    // A full turn of the head 20 m over the ground, one degree per frame:
+    // what leaves the view is merged, what comes back is built again.
+    const Vector3d east = north.cross(land).normalized();
+    const Vector3d tangentNorth = land.cross(east).normalized();
+    std::vector<double> turn;
+    const std::int64_t turnBefore = NyQuadtree::createdCount;
+    for (int i = 0; i < 360 + 30; ++i) {
+        const double a = i * kPi / 180.0;
+        const Vector3d level = tangentNorth * std::cos(a) + east * std::sin(a);
+        const Vector3d forward = (level * std::cos(0.1) - land * std::sin(0.1)).normalized();
+        tour.place(earth, land * (R + ground + 20.0), forward, land);
+        const double t = tour.frame();
+        if (i >= 30) // the first 30 degrees settle the terrain after the descent
+            turn.push_back(t);
+    }
+    std::printf("360 degree turn at 20 m: frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / "
+                "%.2f / %.2f, %.2f ms (worst %.1f x median); %lld patches built\n",
+                percentile(turn, 0.05), percentile(turn, 0.5), percentile(turn, 0.95), percentile(turn, 0.99),
+                percentile(turn, 1.0), percentile(turn, 1.0) / std::max(1e-9, percentile(turn, 0.5)),
+                static_cast<long long>(NyQuadtree::createdCount - turnBefore));
+    const std::int64_t onWorkers = PatchBuilds::builtOnWorkers() - workerBefore;
+    std::printf("patches built on the workers: %lld, in the frame: %lld\n", static_cast<long long>(onWorkers),
+                static_cast<long long>(NyQuadtree::createdCount - createdBefore - onWorkers));
+    return true;
+}
+
 int runBench(int frames)
 {
     OffscreenGL target(kWidth, kHeight);
@@ -960,76 +1099,11 @@ int runBench(int frames)
     benchStartup();
 
     std::int64_t leaked = 0;
-    {
-        Tour tour;
-        if (!tour.load())
-            return 1;
-        NyPlanet* earth = tour.body("Earth");
-        if (!earth)
-            return 1;
-        const Vector3d sun = Tour::sunDirection(earth);
-        const Vector3d north(0.0, 1.0, 0.0);
-        const Vector3d land =
-            Tour::findSpot(sun, [&](const Vector3d& d) { return Tour::coarseHeight(earth, d) > 400.0; });
-        const double R = earth->radius;
-        const double top = 3.0 * R;
-        const double bottom = 20.0;
-        std::vector<double> times;
-        const std::int64_t createdBefore = NyQuadtree::createdCount;
-        double total = 0.0;
-        bool finite = true;
-        double ground = 0.0;
-        for (int i = 0; i < frames; ++i) {
-            const double f = frames > 1 ? double(i) / (frames - 1) : 1.0;
-            const double above = top * std::pow(bottom / top, f);
-            // Straight down from high up, towards the horizon near the ground.
-            const double pitch = 85.0 - 75.0 * f;
-            const Vector3d tangent = (north - land * north.dot(land)).normalized();
-            const double p = pitch * kPi / 180.0;
-            const Vector3d forward = (tangent * std::cos(p) - land * std::sin(p)).normalized();
-            tour.place(earth, land * (R + ground + above), forward, land);
-            const double t = tour.frame();
-            times.push_back(t);
-            total += t;
-            // The ground under the camera as the terrain now knows it.
-            ground = (tour.engine.player->position.length() - R) - earth->distanceTo(tour.engine.camera.get());
-            const Vector3d w = tour.engine.camera->worldPosition();
-            finite = finite && std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) && std::isfinite(ground);
-        }
-        const std::int64_t created = NyQuadtree::createdCount - createdBefore;
-        std::printf("descent: %d frames of %d ms from %.0f km to %.0f m over the ground\n", frames, kDt, top / 1000.0,
-                    bottom);
-        std::printf("frame time median: %.2f ms\n", percentile(times, 0.5));
-        std::printf("frame time 95th percentile: %.2f ms\n", percentile(times, 0.95));
-        std::printf("patches created: %lld (%.0f per second of frame time)\n", static_cast<long long>(created),
-                    total > 0.0 ? created / (total / 1000.0) : 0.0);
-        std::printf("positions finite: %s\n", finite ? "yes" : "NO");
-        std::printf("descent frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / %.2f / %.2f, %.2f ms "
-                    "(worst %.1f x median)\n",
-                    percentile(times, 0.05), percentile(times, 0.5), percentile(times, 0.95), percentile(times, 0.99),
-                    percentile(times, 1.0), percentile(times, 1.0) / std::max(1e-9, percentile(times, 0.5)));
-
-        // A full turn of the head 20 m over the ground, one degree per frame:
-        // what leaves the view is merged, what comes back is built again.
-        const Vector3d east = north.cross(land).normalized();
-        const Vector3d tangentNorth = land.cross(east).normalized();
-        std::vector<double> turn;
-        const std::int64_t turnBefore = NyQuadtree::createdCount;
-        for (int i = 0; i < 360 + 30; ++i) {
-            const double a = i * kPi / 180.0;
-            const Vector3d level = tangentNorth * std::cos(a) + east * std::sin(a);
-            const Vector3d forward = (level * std::cos(0.1) - land * std::sin(0.1)).normalized();
-            tour.place(earth, land * (R + ground + 20.0), forward, land);
-            const double t = tour.frame();
-            if (i >= 30) // the first 30 degrees settle the terrain after the descent
-                turn.push_back(t);
-        }
-        std::printf("360 degree turn at 20 m: frame time 5th / 50th / 95th / 99th percentile, worst: %.2f / %.2f / "
-                    "%.2f / %.2f, %.2f ms (worst %.1f x median); %lld patches built\n",
-                    percentile(turn, 0.05), percentile(turn, 0.5), percentile(turn, 0.95), percentile(turn, 0.99),
-                    percentile(turn, 1.0), percentile(turn, 1.0) / std::max(1e-9, percentile(turn, 0.5)),
-                    static_cast<long long>(NyQuadtree::createdCount - turnBefore));
-    }
+    const bool flown = flyDescentAndTurn(frames, 0) && flyDescentAndTurn(frames, -1) && flyAwayAndBack(5);
+    // The views' pictures and figures are those of builds in the frame.
+    PatchBuilds::setWorkers(0);
+    if (!flown)
+        return 1;
     leaked = NyQuadtree::liveCount;
     std::printf("patches left after the world was freed: %lld\n", static_cast<long long>(leaked));
     return leaked == 0 ? 0 : 1;
