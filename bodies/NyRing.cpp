@@ -292,18 +292,27 @@ double NyRing::distanceTo(C3DBase* observer)
 NyRing::SegmentTarget NyRing::segmentTarget(std::int32_t s, std::int32_t segment, const Vector3i& cell,
                                             std::int32_t level) const
 {
-    const std::int32_t F = faceResolution;
-    const std::int32_t next = (segment + 1) % segmentCount;
-    const std::int32_t previous = (segment + segmentCount - 1) % segmentCount;
-    if (s == segment)
-        return {cell, level};
-    // Seen from a neighbour's grid the observer stands one whole segment
-    // further along the angle, so its edge next to the observer refines too.
-    if (s == next)
-        return {Vector3i(cell.x - F, cell.y, cell.z), level};
-    if (s == previous)
-        return {Vector3i(cell.x + F, cell.y, cell.z), level};
-    return {cell, log2Floor(F)};
+    // Seen from segment s's grid the observer stands `ahead` whole segments
+    // further along the angle, counted the short way round.
+    std::int64_t ahead = (std::int64_t(segment) - s) % segmentCount;
+    if (ahead < 0)
+        ahead += segmentCount;
+    if (2 * ahead > segmentCount)
+        ahead -= segmentCount;
+    // The grid measures distance along the arc; beyond the neighbours the ring
+    // bends away and the straight line across is shorter. Those segments are
+    // refined by that shorter distance, or their rim keeps chords too long for
+    // how near it is. Neighbours keep the exact offset their shared edges need
+    // (only there can the fine relief meet); the far segments' edges are
+    // straight radial lines of flat patches, which meet at any level.
+    double offset = double(ahead) * faceResolution;
+    if (std::llabs(ahead) > 1) {
+        const double halfAngle = 3.141592653589793 * double(ahead) / segmentCount;
+        offset *= std::sin(halfAngle) / halfAngle;
+    }
+    // Far round a wide ring the sum leaves 32 bits; that far nothing refines.
+    const double i = std::clamp(double(cell.x) + offset, double(INT32_MIN / 2), double(INT32_MAX / 2));
+    return {Vector3i(static_cast<std::int32_t>(i), cell.y, cell.z), level};
 }
 
 void NyRing::update(C3DCamera* observer)

@@ -79,8 +79,10 @@ public:
     double distanceTo(C3DBase* observer) override;
 
     // Cell and minimum level each segment root is refined with for an observer
-    // in `segment` at `cell`: the observer's own segment and both neighbours
-    // around it at `level`, the others at their coarsest.
+    // in `segment` at `cell`: every segment at `level`, with the observer's cell
+    // as that segment's grid sees it, whole segments along the angle the short
+    // way round. Each segment then refines by its own distance, so the band's
+    // edge keeps its chords short wherever it is seen from.
     struct SegmentTarget {
         Vector3i cell;
         std::int32_t level = 0;

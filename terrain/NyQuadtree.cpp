@@ -222,8 +222,13 @@ void NyQuadtree::walk(C3DCamera* camera, const Vector3i& cameraCell, std::int32_
     const Vector3i a1 = cells[8] - cells[0];
     const Vector3i a2 = cells[72] - cells[0];
     const Vector3i neighbourCentre[4] = {c - a2, c + a1, c + a2, c - a1};
+    // A ring's band ends at its inner and outer radius: nothing lies across
+    // those edges to meet, so they are drawn at full resolution, or the rim
+    // shows chords twice as long as the patch's own.
+    const std::int64_t bandEdge = owner->faceResolution / 2;
     for (int e = 0; e < 4; ++e)
-        neighbourSplit[(e + 2) % 4] = l1Distance(cameraCell, neighbourCentre[e]) <= 2 * T;
+        neighbourSplit[(e + 2) % 4] = l1Distance(cameraCell, neighbourCentre[e]) <= 2 * T ||
+            (ring && std::llabs(std::int64_t(neighbourCentre[e].y)) > bandEdge);
 }
 
 void NyQuadtree::createChild(int q)

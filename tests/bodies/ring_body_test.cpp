@@ -1,6 +1,7 @@
 // A ring read from its element: the grid, the pictures and their fallbacks,
-// the colour and relief queries, the refinement of the observer's segment and
-// its neighbours, and the rings a solar system refuses.
+// the colour and relief queries, the refinement of every segment by its
+// distance from the observer (the rim within a pixel of its circle), and the
+// rings a solar system refuses.
 #include "bodies/NyRing.h"
 #include "common/MessageCapture.h"
 #include "objects/NyStaticObject.h"
@@ -192,30 +193,35 @@ TEST(RingBody, ReliefOnlyBelowItsLevelAndWithinItsScale)
     EXPECT_TRUE(someRelief);
 }
 
-TEST(RingBody, NeighbourSegmentsAreRefinedAcrossSegmentZero)
+TEST(RingBody, EverySegmentSeesTheObserverAtItsDistanceAcrossSegmentZero)
 {
     const auto ring = readRing(kSaturnRing);
     const std::int32_t F = ring->faceResolution;
-    const std::int32_t coarsest = 26;
+    const std::int32_t n = ring->segmentCount;
     const Vector3i cell(-F / 2 + 10, 3, 0);
+    // Neighbours, across segment 0 too, see the observer exactly one segment
+    // along: their shared edges must agree on how far it is.
     struct Case {
-        std::int32_t observerSegment, segment;
-        Vector3i cell;
-        std::int32_t level;
-    } cases[] = {
-        {0, 0, cell, 5},
-        {0, 1, Vector3i(cell.x - F, 3, 0), 5},
-        {0, 8, Vector3i(cell.x + F, 3, 0), 5},
-        {0, 4, cell, coarsest},
-        {8, 0, Vector3i(cell.x - F, 3, 0), 5},
-        {8, 7, Vector3i(cell.x + F, 3, 0), 5},
-        {4, 3, Vector3i(cell.x + F, 3, 0), 5},
-        {4, 0, cell, coarsest},
-    };
-    for (const Case& c : cases) {
+        std::int32_t observerSegment, segment, ahead;
+    } neighbours[] = {{0, 0, 0}, {0, 1, -1}, {0, 8, 1}, {8, 0, -1}, {8, 7, 1}, {4, 3, 1}, {4, 5, -1}};
+    for (const Case& c : neighbours) {
         const NyRing::SegmentTarget t = ring->segmentTarget(c.segment, c.observerSegment, cell, 5);
-        EXPECT_EQ(t.cell, c.cell) << "observer in " << c.observerSegment << ", segment " << c.segment;
-        EXPECT_EQ(t.level, c.level) << "observer in " << c.observerSegment << ", segment " << c.segment;
+        EXPECT_EQ(t.cell, Vector3i(cell.x + c.ahead * F, 3, 0))
+            << "observer in " << c.observerSegment << ", segment " << c.segment;
+        EXPECT_EQ(t.level, 5);
+    }
+    // Farther round, the short way, the observer stands as far along the grid
+    // as the straight line between the segments' middles is long.
+    const double middle = 0.5 * (ring->innerRadius + ring->outerRadius);
+    const double cellLength = 2.0 * 3.141592653589793 * middle / (double(F) * n);
+    for (const Case& c : {Case{0, 4, -4}, Case{0, 5, 4}, Case{4, 0, 4}, Case{8, 2, -3}, Case{1, 7, 3}}) {
+        const NyRing::SegmentTarget t = ring->segmentTarget(c.segment, c.observerSegment, cell, 5);
+        const double straight = 2.0 * middle * std::sin(3.141592653589793 * std::abs(c.ahead) / n);
+        EXPECT_NEAR(std::abs(t.cell.x - cell.x) * cellLength, straight, 1e-6 * straight)
+            << "observer in " << c.observerSegment << ", segment " << c.segment;
+        EXPECT_EQ((t.cell.x - cell.x) > 0, c.ahead > 0);
+        EXPECT_EQ(t.cell.y, cell.y);
+        EXPECT_EQ(t.level, 5);
     }
 
     // In a real update: an observer 2 m past the start of segment 0, 10 m above
@@ -229,9 +235,88 @@ TEST(RingBody, NeighbourSegmentsAreRefinedAcrossSegmentZero)
     EXPECT_EQ(finestLevel(*ring->segmentRoots[0]), 3);
     EXPECT_EQ(finestLevel(*ring->segmentRoots[8]), 3);
     EXPECT_GT(finestLevel(*ring->segmentRoots[1]), 20) << "the far end of segment 1 stays coarse";
-    for (int s = 2; s < 8; ++s)
+    // The ring bends back towards the observer behind it: segments 7 and 6
+    // (whose ends lie one and two segments away) refine a little, by their
+    // straight distance; those round the far side stay whole.
+    for (int s : {6, 7}) {
+        EXPECT_GT(ring->segmentRoots[s]->patchCount(), 1u) << "segment " << s;
+        EXPECT_GT(finestLevel(*ring->segmentRoots[s]), 20) << "segment " << s;
+    }
+    for (int s = 2; s < 6; ++s)
         EXPECT_EQ(ring->segmentRoots[s]->patchCount(), 1u) << "segment " << s << " keeps its root only";
     EXPECT_NEAR(ring->distanceTo(&camera), 10.0, 1e-6);
+}
+
+// Largest angle, seen from `eye`, between the ring's outer edge and the chords
+// that draw it, over every quadrant a patch draws itself (those without a
+// child). An edge drawn towards a coarser neighbour skips every other vertex.
+double worstEdgeError(NyRing& ring, const Vector3d& eye)
+{
+    const std::int32_t F = ring.faceResolution;
+    const double R = ring.outerRadius;
+    double worst = 0.0;
+    auto angleBetween = [&](const Vector3d& a, const Vector3d& b) {
+        const double c = (a - eye).normalized().dot((b - eye).normalized());
+        return std::acos(std::clamp(c, -1.0, 1.0));
+    };
+    // The four edges of a patch as vertex numbers: row 0, column 8, row 8, column 0.
+    auto edgeVertex = [](int e, int n) { return e == 0 ? n : e == 1 ? 9 * n + 8 : e == 2 ? 72 + n : 9 * n; };
+    auto walk = [&](auto&& self, const NyQuadtree& node, std::int32_t segment) -> void {
+        for (int e = 0; e < 4; ++e) {
+            if (node.cells[edgeVertex(e, 0)].y != F / 2 || node.cells[edgeVertex(e, 8)].y != F / 2)
+                continue;
+            const int step = node.edgeSplit(e) ? 1 : 2;
+            for (int n = 0; n < 8; n += step) {
+                // The quadrant this stretch of edge belongs to, by its row and column halves.
+                const int k = edgeVertex(e, n + step / 2);
+                const int q = (k / 9 >= 4 && e != 0 ? 2 : 0) + (k % 9 >= 4 && e != 3 ? 1 : 0);
+                if (node.children[q])
+                    continue;
+                const Vector3i a = node.cells[edgeVertex(e, n)], b = node.cells[edgeVertex(e, n + step)];
+                const Vector3d pa = ring.cellToPosition(a.x, a.y, 0, segment, 0.0);
+                const Vector3d pb = ring.cellToPosition(b.x, b.y, 0, segment, 0.0);
+                // The arc's middle lies on the bisector of its ends, on the circle.
+                const Vector3d arc = (pa + pb).normalized() * R;
+                worst = std::max(worst, angleBetween(arc, (pa + pb) * 0.5));
+            }
+        }
+        for (const auto& child : node.children)
+            if (child)
+                self(self, *child, segment);
+    };
+    for (std::int32_t s = 0; s < ring.segmentCount; ++s)
+        walk(walk, *ring.segmentRoots[s], s);
+    return worst;
+}
+
+// Seen from near the band, from across it and from far away, at the lowest
+// quality, the outer edge never strays a pixel from its circle on a full-HD
+// screen (1080 pixels high): near the observer the patches refine, segments
+// farther round the ring refine by their own distance instead of staying
+// whole, and the rim is drawn at the patches' full resolution.
+TEST(RingBody, OuterEdgeStaysWithinAPixelOfItsCircle)
+{
+    const auto ring = readRing(kSaturnRing);
+    const double R = ring->outerRadius;
+    struct Case {
+        const char* where;
+        double outside, above; // metres beyond the outer edge and above the band
+        double degrees; // where round the ring, from +Z towards +X
+    } cases[] = {
+        {"just over the edge", -1000.0, 300.0, 0.0},        {"100 km out, 50 km up", 1.0e5, 5.0e4, 17.0},
+        {"2 000 km out, 8 000 km up", 2.0e6, 8.0e6, 100.0}, {"20 000 km up over the band", -2.0e7, 2.0e7, 200.0},
+        {"a ring radius up", -1.0e7, 1.4e8, 250.0},         {"three ring radii away", 2.8e8, 1.0e8, 300.0},
+    };
+    C3DCamera camera;
+    const double pixel = camera.fovY * 3.141592653589793 / 180.0 / 1080.0;
+    for (const Case& c : cases) {
+        const double phi = c.degrees * 3.141592653589793 / 180.0;
+        const double rho = R + c.outside;
+        camera.position = Vector3d(rho * std::sin(phi), c.above, rho * std::cos(phi));
+        for (int n = 0; n < 4; ++n)
+            ring->update(&camera);
+        EXPECT_LT(worstEdgeError(*ring, camera.position) / pixel, 1.0) << c.where;
+    }
 }
 
 struct InvalidCase {

@@ -712,6 +712,27 @@ template <class Save> void jetViews(Tour& tour, Save save)
     tour.engine.showModel = false;
 }
 
+// Close to the ring's outer edge, 600 km above its plane and 3 000 km outside
+// it on the sunlit face, looking along the edge as it curves away: the edge
+// stays a smooth arc, near and far.
+template <class Save> void ringEdgeView(Tour& tour, Save save)
+{
+    auto* ring = dynamic_cast<NyRing*>(tour.engine.system.findBody("Saturn ring"));
+    NyPlanet* saturn = tour.body("Saturn");
+    if (!ring || !saturn || !viewWanted("ring-edge.jpg"))
+        return;
+    const Vector3d sun = ring->inverseRotationIn(nullptr).transformVector(-ring->worldPosition()).normalized();
+    const Vector3d lit(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
+    Vector3d along(sun.x, 0.0, sun.z);
+    along = along.length() > 1e-9 ? along.normalized() : Vector3d(1.0, 0.0, 0.0);
+    const Vector3d tangent = lit.cross(along).normalized();
+    const Vector3d eye = along * (ring->outerRadius + 2.0e6) + lit * 8.0e6;
+    tour.place(ring, eye, (tangent - along * 0.2 - lit * 0.35).normalized(), lit);
+    for (int i = 0; i < 6; ++i)
+        tour.frame();
+    save("ring-edge.jpg", saturn);
+}
+
 int runTour(const QString& outDir, int frames)
 {
     OffscreenGL target(kWidth, kHeight);
@@ -919,6 +940,7 @@ int runTour(const QString& outDir, int frames)
     terrainAreaViews(tour, save);
     realDataViews(tour, save);
     jetViews(tour, save);
+    ringEdgeView(tour, save);
     return 0;
 }
 
