@@ -33,10 +33,20 @@ int wrapIndex(long long n, int size)
 
 // Geographic position of the direction (i, j, k): +Y is north, longitude 0
 // lies towards +Z and +90° towards +X.
+double longitudeOf(double i, double k)
+{
+    return std::clamp(std::atan2(i, k) * kDegreesPerRadian, -180.0, 180.0);
+}
+
+double latitudeOf(double i, double j, double k)
+{
+    return std::clamp(90.0 - std::atan2(std::sqrt(i * i + k * k), j) * kDegreesPerRadian, -90.0, 90.0);
+}
+
 void longitudeLatitude(double i, double j, double k, double& longitude, double& latitude)
 {
-    longitude = std::clamp(std::atan2(i, k) * kDegreesPerRadian, -180.0, 180.0);
-    latitude = std::clamp(90.0 - std::atan2(std::sqrt(i * i + k * k), j) * kDegreesPerRadian, -90.0, 90.0);
+    longitude = longitudeOf(i, k);
+    latitude = latitudeOf(i, j, k);
 }
 
 bool contains(const TerrainArea& area, double longitude, double latitude)
@@ -246,8 +256,8 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
 
 void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, double j, double k) const
 {
-    double longitude, latitude;
-    longitudeLatitude(i, j, k, longitude, latitude);
+    // The longitude is wanted only above the rock line.
+    const double latitude = latitudeOf(i, j, k);
     // The permanent snow line: about 5 500 m in the tropics and subtropics,
     // 2 600 m at the latitude of the Alps (as the smoothed relief has them),
     // down to sea level in the polar regions.
@@ -259,6 +269,7 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, doubl
     const double rockLine = snowLine - 500.0;
     if (height <= rockLine - 300.0)
         return;
+    const double longitude = longitudeOf(i, k);
     const double slope = groundSlope(longitude, latitude);
     const auto ramp = [](double t) { return smoothstep(std::clamp(t, 0.0, 1.0)); };
     // Snow does not hold on faces steeper than about 30 degrees (0.6): there

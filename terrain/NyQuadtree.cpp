@@ -253,6 +253,13 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
     const bool sea = hasSea();
     const bool seaLayer = isSeaLayer();
     const bool restartTexture = L == owner->heightfieldLevel;
+    // The land colour under the sea starts at the near level.
+    const bool groundUnderSea = sea && L <= nearLevel;
+    // A vertex this patch shares with the child has the same cell and height,
+    // and the surface's colour is a pure function of them: it is copied, as
+    // long as this patch's colours came from the same query.
+    const bool inheritColours = surfaceColours && groundUnderSea == (sea && L + 1 <= nearLevel);
+    c.surfaceColours = true;
     const int row0 = 4 * (q / 2);
     const int col0 = 4 * (q % 2);
 
@@ -299,9 +306,13 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
 
             // At the fine levels the sea surface is drawn on its own, so the
             // ground under it shows its land colour instead of the water's.
-            const RGBA colour = sea && L <= nearLevel ? source.groundColour(height, cell.x, cell.y, cell.z)
-                                                      : source.cellColour(height, cell.x, cell.y, cell.z);
-            std::copy(colour.begin(), colour.end(), &c.colours[4 * k]);
+            if (inheritColours && i % 2 == 0 && j % 2 == 0) {
+                std::copy_n(&colours[4 * p0], 4, &c.colours[4 * k]);
+            } else {
+                const RGBA colour = groundUnderSea ? source.groundColour(height, cell.x, cell.y, cell.z)
+                                                   : source.cellColour(height, cell.x, cell.y, cell.z);
+                std::copy(colour.begin(), colour.end(), &c.colours[4 * k]);
+            }
 
             double shown = height;
             if ((sea && L > nearLevel + 1 && height < 0.0) || seaLayer || ring)

@@ -73,6 +73,9 @@ public:
     // above the near level.
     Vector3d localOrigin;
     bool ready = false;
+    // Whether the colours are the surface's (built patches) rather than the
+    // plain white a root starts with.
+    bool surfaceColours = false;
     // Whether the same-size neighbour across an edge is split out, stored in the
     // order edge 2, edge 3, edge 0, edge 1 (see edgeSplit).
     std::array<bool, 4> neighbourSplit{};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -150,6 +151,43 @@ TEST_F(ThreadedBuild, FramesThatDoNotWaitBuildTheSamePatches)
     for (const auto& [key, bytes] : single)
         finestSingle = std::min(finestSingle, std::get<2>(key));
     EXPECT_EQ(finest, finestSingle);
+}
+
+TEST_F(ThreadedBuild, EveryVertexHasItsSurfacesColour)
+{
+    // Colours of the vertices a child shares with its parent are copied, not
+    // asked again: they must still be what the surface answers for each
+    // vertex, the land colour under the sea from the near level on.
+    scene.load(kTestEarth, "ColourEarth");
+    NyPlanet& earth = *scene.planet;
+    const Vector3d coast = scene.findGround([](double h) { return h > -200.0 && h < 200.0; });
+    ASSERT_GT(coast.length(), 0.5);
+    scene.place(coast, 30.0, Vector3d(0.0, 1.0, 0.0).cross(coast).normalized());
+    scene.refine(20);
+    int checked = 0;
+    int underSea = 0;
+    std::function<void(const NyQuadtree&)> visit = [&](const NyQuadtree& p) {
+        for (const auto& child : p.children) {
+            if (!child)
+                continue;
+            const NyQuadtree& c = *child;
+            const bool ground = earth.hasWater && p.level <= NyQuadtree::nearLevel;
+            for (int k = 0; k < NyQuadtree::vertexCount; ++k) {
+                const Vector3i& cell = c.cells[k];
+                const RGBA want = ground ? earth.groundColour(c.heights[k], cell.x, cell.y, cell.z)
+                                         : earth.cellColour(c.heights[k], cell.x, cell.y, cell.z);
+                ASSERT_EQ(std::memcmp(want.data(), &c.colours[4 * k], sizeof want), 0)
+                    << "level " << c.level << " vertex " << k;
+                underSea += ground && c.heights[k] < 0.0;
+                ++checked;
+            }
+            visit(c);
+        }
+    };
+    for (const auto& root : earth.faceRoots)
+        visit(*root);
+    EXPECT_GT(underSea, 0) << "the coast has ground under the sea";
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace
