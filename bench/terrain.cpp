@@ -5,6 +5,7 @@
 #include "terrain/CubeFace.h"
 #include "terrain/CubeImageTexels.h"
 #include "terrain/NyQuadtree.h"
+#include "terrain/PatchBuilds.h"
 
 #include "BenchContext.h"
 
@@ -62,6 +63,40 @@ void BM_CreateChild(benchmark::State& state)
 // Above the height image's level, at it, at the near level (with the coastal
 // skirt) and below it.
 BENCHMARK(BM_CreateChild)->Arg(20)->Arg(18)->Arg(14)->Arg(10);
+
+// Patches per second built through the worker rounds (0: in the frame), all
+// the way down from a face root to level 10 around one cell, attaching and
+// placing included; the tree is cut back to the root between iterations.
+void BM_BuildOnWorkers(benchmark::State& state)
+{
+    NyPlanet* earth = benchEarth();
+    if (!earth) {
+        state.SkipWithError("no OpenGL context for building a planet");
+        return;
+    }
+    PatchBuilds::setWorkers(static_cast<int>(state.range(0)));
+    NyQuadtree* root = earth->faceRoots[0].get();
+    const Vector3i centre = root->cells[NyQuadtree::centreVertex];
+    const PatchBuilds::Target target{root, Vector3i(centre.x + 12345, centre.y - 6789, centre.z), 10};
+    PatchBuilds builds;
+    std::int64_t built = 0;
+    for (auto _ : state) {
+        for (auto& child : root->children)
+            child.reset();
+        const std::int64_t before = NyQuadtree::createdCount;
+        do {
+            builds.wait();
+            builds.update(nullptr, {&target, 1});
+        } while (builds.pending());
+        built += NyQuadtree::createdCount - before;
+    }
+    for (auto& child : root->children)
+        child.reset();
+    PatchBuilds::setWorkers(0);
+    state.SetItemsProcessed(built);
+}
+// In the frame, then one and two workers.
+BENCHMARK(BM_BuildOnWorkers)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 
 void BM_CubeImage(benchmark::State& state)
 {

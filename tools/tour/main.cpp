@@ -1040,7 +1040,6 @@ bool flyDescentAndTurn(int frames, int workers)
         return false;
     const char* where = PatchBuilds::workers() == 0 ? "in the frame" : "on worker threads";
     std::printf("-- patches built %s (%d workers)\n", where, PatchBuilds::workers());
-    const std::int64_t workerBefore = PatchBuilds::builtOnWorkers();
     NyPlanet* earth = tour.body("Earth");
     if (!earth)
         return false;
@@ -1052,6 +1051,7 @@ bool flyDescentAndTurn(int frames, int workers)
     const double bottom = 20.0;
     std::vector<double> times;
     const std::int64_t createdBefore = NyQuadtree::createdCount;
+    const std::int64_t workerBefore = PatchBuilds::builtOnWorkers();
     double total = 0.0;
     bool finite = true;
     double ground = 0.0;
@@ -1106,8 +1106,8 @@ bool flyDescentAndTurn(int frames, int workers)
                 percentile(turn, 1.0), percentile(turn, 1.0) / std::max(1e-9, percentile(turn, 0.5)),
                 static_cast<long long>(NyQuadtree::createdCount - turnBefore));
     const std::int64_t onWorkers = PatchBuilds::builtOnWorkers() - workerBefore;
-    std::printf("patches built on the workers: %lld, in the frame: %lld\n", static_cast<long long>(onWorkers),
-                static_cast<long long>(NyQuadtree::createdCount - createdBefore - onWorkers));
+    std::printf("patches attached: %lld, of them built on the workers: %lld\n",
+                static_cast<long long>(NyQuadtree::createdCount - createdBefore), static_cast<long long>(onWorkers));
     return true;
 }
 
