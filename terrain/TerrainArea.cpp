@@ -1,5 +1,6 @@
 #include "terrain/TerrainArea.h"
 
+#include "scene/CatmullRom.h"
 #include "support/CImage.h"
 #include "terrain/utmTools.h"
 
@@ -309,10 +310,8 @@ double TerrainArea::heightAt(double longitude, double latitude) const
     const long long v0 = static_cast<long long>(std::floor(v));
     const double fu = u - static_cast<double>(u0);
     const double fv = v - static_cast<double>(v0);
-    // Catmull-Rom between the samples: it passes through every sample with a
-    // continuous slope. Smoothstep weights pass through them too, but flat:
-    // every sample became a little terrace and a mountain range a field of
-    // dunes one sample apart.
+    // Catmull-Rom between the samples (not smoothstep, whose flat passes
+    // through the samples made dunes of mountain ranges).
     double m[4][4]; // [row][column] around (u0, v0), NaN where there is no height
     bool voids[4][4];
     for (int b = 0; b < 4; ++b)
@@ -355,24 +354,7 @@ double TerrainArea::heightAt(double longitude, double latitude) const
         if (std::isnan(m[b][3]))
             m[b][3] = 2.0 * m[b][2] - m[b][1];
     }
-    const auto weights = [](double t, double w[4]) {
-        const double t2 = t * t, t3 = t2 * t;
-        w[0] = 0.5 * (-t3 + 2.0 * t2 - t);
-        w[1] = 0.5 * (3.0 * t3 - 5.0 * t2 + 2.0);
-        w[2] = 0.5 * (-3.0 * t3 + 4.0 * t2 + t);
-        w[3] = 0.5 * (t3 - t2);
-    };
-    double wu[4], wv[4];
-    weights(fu, wu);
-    weights(fv, wv);
-    double sum = 0.0;
-    for (int b = 0; b < 4; ++b) {
-        double row = 0.0;
-        for (int a = 0; a < 4; ++a)
-            row += wu[a] * m[b][a];
-        sum += wv[b] * row;
-    }
-    return sum;
+    return catmull_rom::blend(m, fu, fv);
 }
 
 std::int32_t truncToInt32(double value)

@@ -214,6 +214,50 @@ TEST(CloudPicture, AlphaFromBrightnessWithoutSeam)
     EXPECT_EQ(makeCloudPicture(map, 256, 128).pixels, clouds.pixels);
 }
 
+// The cloud map is the Earth with its clouds. Against the cloudless Earth of
+// the same package a cloud is what is brighter than its ground: a bright
+// desert stays clear (by brightness alone it was cloud), a white deck over the
+// sea is closed, thin cloud lets the ground show through.
+TEST(CloudPicture, CloudIsWhatIsBrighterThanTheGroundBeneath)
+{
+    constexpr int kBand = 16; // four bands of 16 texels, each a quarter of the globe
+    const struct Band {
+        const char* what;
+        std::uint8_t ground, seen;
+        int lowestMean, highestMean; // of the band's alpha, 0 … 255
+    } bands[] = {
+        {"bright desert", 180, 180, 0, 0},
+        {"clear sea", 25, 25, 0, 0},
+        {"deck over the sea", 25, 247, 255, 255},
+        {"thin cloud over the sea", 25, 136, 60, 200},
+    };
+    Picture ground(4 * kBand, 32, 3), seen(4 * kBand, 32, 3);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 4 * kBand; ++x) {
+            const Band& b = bands[x / kBand];
+            ground.set(x, y, b.ground, b.ground, b.ground);
+            seen.set(x, y, b.seen, b.seen, b.seen);
+        }
+    const Picture clouds = makeCloudPicture(seen, 256, 128, &ground);
+    const Picture byBrightness = makeCloudPicture(seen, 256, 128);
+    auto meanAlpha = [](const Picture& p, int band) {
+        // The band's middle half, away from the blends into its neighbours.
+        double sum = 0.0;
+        int n = 0;
+        for (int y = 32; y < 96; ++y)
+            for (int x = band * 64 + 16; x < band * 64 + 48; ++x, ++n)
+                sum += p.at(x, y)[3];
+        return sum / n;
+    };
+    for (int band = 0; band < 4; ++band) {
+        const Band& b = bands[band];
+        EXPECT_GE(meanAlpha(clouds, band), b.lowestMean) << b.what;
+        EXPECT_LE(meanAlpha(clouds, band), b.highestMean) << b.what;
+    }
+    EXPECT_GT(meanAlpha(byBrightness, 0), 128) << "by brightness alone the desert was cloud";
+    EXPECT_EQ(makeCloudPicture(seen, 256, 128, &ground).pixels, clouds.pixels);
+}
+
 TEST(RingProfile, InnerEdgeAtTheBottomOuterAtTheTop)
 {
     Picture profile(4, 2, 3);

@@ -1,5 +1,6 @@
 #include "tools/databuilder/BodyMaps.h"
 
+#include "scene/CatmullRom.h"
 #include "tools/databuilder/Craters.h"
 
 #include <QDomDocument>
@@ -28,23 +29,25 @@ double fade(double t)
     return t * t * (3.0 - 2.0 * t);
 }
 
-// Bilinear brightness (0 ... 1) of an equirectangular picture at a longitude
-// and latitude, the columns wrapping around.
-double brightnessAt(const Picture& picture, double longitude, double latitude)
+// Brightness (0 ... 1) of an equirectangular picture at a longitude and
+// latitude, the columns wrapping around, the rows ending at the poles. The
+// texels are blended with Catmull-Rom weights: bilinear blending has a crease
+// at every texel edge, which a steep curve on top (a cloud's alpha) turns into
+// the hard edges of the coarse map's texels. `luminance` weighs the channels
+// as the eye does; otherwise they count alike.
+double brightnessAt(const Picture& picture, double longitude, double latitude, bool luminance = false)
 {
     const double x = (longitude + 180.0) / 360.0 * picture.width - 0.5;
     const double y = (90.0 - latitude) / 180.0 * picture.height - 0.5;
-    const double fx = std::floor(x), fy = std::floor(y);
-    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const double tx = x - fx, ty = y - fy;
-    const auto v = [&](int c, int r) {
-        c = ((c % picture.width) + picture.width) % picture.width;
-        r = std::clamp(r, 0, picture.height - 1);
-        const std::uint8_t* p = picture.at(c, r);
-        return (picture.channels >= 3 ? (p[0] + p[1] + p[2]) / 3.0 : p[0]) / 255.0;
-    };
-    return (1 - tx) * (1 - ty) * v(x0, y0) + tx * (1 - ty) * v(x0 + 1, y0) + (1 - tx) * ty * v(x0, y0 + 1) +
-        tx * ty * v(x0 + 1, y0 + 1);
+    const double b = catmull_rom::at(x, y, [&](long long c, long long r) {
+        const int column = static_cast<int>(((c % picture.width) + picture.width) % picture.width);
+        const int row = static_cast<int>(std::clamp<long long>(r, 0, picture.height - 1));
+        const std::uint8_t* p = picture.at(column, row);
+        if (picture.channels < 3)
+            return p[0] / 255.0;
+        return (luminance ? 0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2] : (p[0] + p[1] + p[2]) / 3.0) / 255.0;
+    });
+    return std::clamp(b, 0.0, 1.0);
 }
 
 std::uint8_t byte(double v)
@@ -132,25 +135,39 @@ bool readPictureFile(const fs::path& path, Picture& rgb, std::vector<std::uint8_
     return true;
 }
 
-Picture makeCloudPicture(const Picture& cloudMap, int width, int height)
+Picture makeCloudPicture(const Picture& cloudMap, int width, int height, const Picture* clearGround)
 {
     Picture picture(width, height, 4);
     if (cloudMap.width <= 0 || cloudMap.height <= 0)
         return picture;
+    const bool withGround = clearGround && clearGround->width > 0 && clearGround->height > 0;
     for (int y = 0; y < height; ++y) {
         const double latitude = 90.0 - (y + 0.5) * 180.0 / height;
         const double cl = std::cos(latitude * kDegree), sl = std::sin(latitude * kDegree);
         for (int x = 0; x < width; ++x) {
             const double longitude = -180.0 + (x + 0.5) * 360.0 / width;
-            const double base = brightnessAt(cloudMap, longitude, latitude);
             // Detail from about the map's texel size down to a few kilometres,
             // strongest at the cloud edges, so clear sky stays clear and the
             // thick decks stay closed.
             const double detail = sphereFractal(cl * std::sin(longitude * kDegree), sl,
                                                 cl * std::cos(longitude * kDegree), 7, 24.0, 0xC10D5u);
-            const double edge = 0.3 + 2.8 * base * (1.0 - base);
-            const double cover = base + 0.3 * edge * detail;
-            const double a = fade(std::clamp((cover - 0.18) / 0.5, 0.0, 1.0));
+            double a;
+            if (withGround) {
+                // The map is the Earth with its clouds: a cloud is what is
+                // brighter than the ground beneath it, as a share of the way
+                // from that ground to white. Bright deserts and ice are ground,
+                // not cloud; thin cloud lets the ground show through.
+                const double seen = brightnessAt(cloudMap, longitude, latitude, true);
+                const double ground = brightnessAt(*clearGround, longitude, latitude, true);
+                const double cover = std::clamp((seen - ground) / std::max(0.97 - ground, 0.1), 0.0, 1.0);
+                const double edge = 0.3 + 2.8 * cover * (1.0 - cover);
+                a = fade(std::clamp((cover + 0.25 * edge * detail - 0.15) / 0.6, 0.0, 1.0));
+            } else {
+                const double base = brightnessAt(cloudMap, longitude, latitude);
+                const double edge = 0.3 + 2.8 * base * (1.0 - base);
+                const double cover = base + 0.3 * edge * detail;
+                a = fade(std::clamp((cover - 0.18) / 0.5, 0.0, 1.0));
+            }
             // Thick cloud a little grey underneath, thin cloud white.
             const double white = 255.0 * (1.0 - 0.12 * a * a);
             std::uint8_t* p = picture.at(x, y);
@@ -274,10 +291,20 @@ bool buildBodyMaps(OutputFiles& out, const BodyMapSources& sources, const fs::pa
 
     if (!missingSource(sources.cloudMap(), "stellarium-data", "cloud picture", report)) {
         Picture clouds;
-        if (readPictureFile(sources.cloudMap(), clouds, nullptr, &error))
-            out.put(cloudPictureFile(), encodeTgaRgba(makeCloudPicture(clouds, kCloudWidth, kCloudHeight)));
-        else
+        if (readPictureFile(sources.cloudMap(), clouds, nullptr, &error)) {
+            // The same package's cloudless Earth tells cloud from bright ground.
+            Picture ground;
+            std::string groundError;
+            const bool withGround = readPictureFile(sources.clearGroundMap(), ground, nullptr, &groundError);
+            if (!withGround)
+                note(report,
+                     "clouds from brightness alone: missing " + sources.clearGroundMap().string() +
+                         " (stellarium-data)");
+            out.put(cloudPictureFile(),
+                    encodeTgaRgba(makeCloudPicture(clouds, kCloudWidth, kCloudHeight, withGround ? &ground : nullptr)));
+        } else {
             failed("no cloud picture");
+        }
     }
 
     if (!missingSource(sources.moonMap(), "stellarium-data", "Moon colour map and height picture", report)) {

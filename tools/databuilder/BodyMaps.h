@@ -23,6 +23,7 @@ struct BodyMapSources {
     static BodyMapSources installed();
 
     std::filesystem::path cloudMap() const { return textures / "earth-clouds.png"; }
+    std::filesystem::path clearGroundMap() const { return textures / "earth_cmap.png"; }
     std::filesystem::path moonMap() const { return textures / "moon_4k.jpg"; }
     std::filesystem::path marsMap() const { return textures / "mars.png"; }
     std::filesystem::path gasGiantMap() const { return textures / "saturn.png"; }
@@ -52,9 +53,11 @@ bool readPictureFile(const std::filesystem::path& path, Picture& rgb, std::vecto
                      std::string* error);
 
 // The cloud picture: the coarse cloud map sharpened with fractal detail on the
-// sphere (so the layer holds up low down and has no seam), white, with alpha
-// from brightness. 4 channels, top row first, equirectangular.
-Picture makeCloudPicture(const Picture& cloudMap, int width, int height);
+// sphere (so the layer holds up low down and has no seam), white. With the
+// cloudless Earth (`clearGround`) the alpha is how much brighter the cloud map
+// is than that ground, towards white; without it, the cloud map's brightness.
+// 4 channels, top row first, equirectangular.
+Picture makeCloudPicture(const Picture& cloudMap, int width, int height, const Picture* clearGround = nullptr);
 
 // The ring picture (see RingPicture.h) from a radial profile: the profile's
 // first row runs from the inner edge (left) to the outer edge (right), its
