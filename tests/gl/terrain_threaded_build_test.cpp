@@ -135,7 +135,11 @@ TEST_F(ThreadedBuild, SettledAtEveryStepTheTreeIsTheFrameThreadsBitForBit)
 TEST_F(ThreadedBuild, FramesThatDoNotWaitBuildTheSamePatches)
 {
     const Tree single = descend(0, false);
+    const std::int64_t attachedBefore = NyQuadtree::createdCount;
+    const std::int64_t builtBefore = PatchBuilds::builtOnWorkers();
     const Tree threaded = descend(2, false);
+    EXPECT_EQ(NyQuadtree::createdCount - attachedBefore, PatchBuilds::builtOnWorkers() - builtBefore)
+        << "with workers every patch attached was built on one";
     // Patches out of view are kept but never built there, so a tree whose
     // frames did not wait may lack some the frame thread built on the way;
     // every patch it has is the same, and the ground under the camera is
