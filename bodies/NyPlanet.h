@@ -122,6 +122,8 @@ public:
     // surface and written there (cloud layers: always computed, with alpha).
     // "Data/cubemaps/<name>cubeNN.jpg" with the name made safe and short.
     std::string cubeCachePath(int face) const;
+    // The same for any body name (the data builder clears stale caches).
+    static std::string cubeCachePathOf(const std::string& bodyName, int face);
     void buildCubeImage(int face, const Vector3i& centre, const Vector3i& axis1, const Vector3i& axis2);
     // The procedural height field, size × size, scaled to ±reliefHeight.
     std::vector<float> proceduralHeights(int size) const;

@@ -89,9 +89,14 @@ static bool loadCachedCubeImage(CImage& image, const char* path, int t)
 
 std::string NyPlanet::cubeCachePath(int face) const
 {
+    return cubeCachePathOf(name, face);
+}
+
+std::string NyPlanet::cubeCachePathOf(const std::string& bodyName, int face)
+{
     char file[32];
     std::snprintf(file, sizeof file, "cube%02d.jpg", face);
-    return "Data/cubemaps/" + cacheFileName(name) + file;
+    return "Data/cubemaps/" + cacheFileName(bodyName) + file;
 }
 
 std::vector<float> NyPlanet::proceduralHeights(int size) const

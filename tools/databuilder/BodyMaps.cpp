@@ -2,6 +2,7 @@
 
 #include "scene/CatmullRom.h"
 #include "tools/databuilder/Craters.h"
+#include "tools/databuilder/CubeCache.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -62,16 +63,6 @@ bool missingSource(const fs::path& source, const char* package, const char* what
         return false;
     note(report, std::string("no ") + what + ": missing " + source.string() + " (" + package + ")");
     return true;
-}
-
-void removeCubePictures(const fs::path& root, const char* body)
-{
-    char name[128];
-    for (int face = 0; face < 6; ++face) {
-        std::snprintf(name, sizeof name, "cubemaps/%scube%02d.jpg", body, face);
-        std::error_code ec;
-        fs::remove(root / name, ec);
-    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/databuilder/RealEarth.h"
 
+#include "tools/databuilder/CubeCache.h"
 #include "tools/databuilder/ImageFiles.h"
 #include "tools/databuilder/ReliefGrid.h"
 
@@ -151,19 +152,6 @@ std::string stampText(const RealEarthSources& sources, double reliefHeight, cons
     for (const std::string& file : gdalOutputs())
         text += file + " " + fileState(root / file) + "\n";
     return text;
-}
-
-// Removes the Earth's cached cube pictures; returns how many there were.
-int removeStaleCubePictures(const fs::path& root)
-{
-    int removed = 0;
-    char name[128];
-    for (int face = 0; face < 6; ++face) {
-        std::snprintf(name, sizeof name, "cubemaps/%scube%02d.jpg", earthBodyName(), face);
-        std::error_code ec;
-        removed += fs::remove(root / name, ec) ? 1 : 0;
-    }
-    return removed;
 }
 
 // Runs GDAL in a scratch folder and hands the results to `out`.
@@ -357,7 +345,7 @@ RealEarthOutcome buildRealEarth(OutputFiles& out, const RealEarthSources& source
         ok = makeGdalOutputs(out, sources, reliefHeight, &error);
 
     // Cube pictures computed from the old files would hide the new ones.
-    const int removed = out.written > writtenBefore ? removeStaleCubePictures(root) : 0;
+    const int removed = out.written > writtenBefore ? removeCubePictures(root, earthBodyName()) : 0;
 
     if (ok && !upToDate) {
         const std::string after = stampText(sources, reliefHeight, root);

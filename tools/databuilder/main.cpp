@@ -6,6 +6,7 @@
 // Star Catalogue; --procedural leaves all of that out. Needs no display: Qt
 // runs on its "offscreen" platform.
 #include "tools/databuilder/BodyMaps.h"
+#include "tools/databuilder/CubeCache.h"
 #include "tools/databuilder/DataBuilder.h"
 #include "tools/databuilder/RealEarth.h"
 
@@ -51,6 +52,13 @@ int main(int argc, char** argv)
             std::fprintf(built ? stdout : stderr, "%s\n", bodies.c_str());
         ok = ok && built;
     }
+    // Last, when every input is in place: cube pictures cached from other
+    // inputs or other code are removed; the next start computes them again.
+    std::string cleared;
+    for (const std::string& body : refreshCubeCaches(out.directory(), out.directory() / "xml/planets.xml"))
+        cleared += (cleared.empty() ? "" : ", ") + body;
+    if (!cleared.empty())
+        std::printf("velmora-data: cube pictures to compute again (inputs or code changed): %s\n", cleared.c_str());
     const FontLayout font = fontLayout();
     std::printf("velmora-data: %d written, %d unchanged%s\n", out.written, out.unchanged,
                 out.failed ? ", some failed" : "");
