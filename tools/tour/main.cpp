@@ -1050,6 +1050,14 @@ bool flyDescentAndTurn(int frames, int workers)
     const double top = 3.0 * R;
     const double bottom = 20.0;
     std::vector<double> times;
+    // The slowest frames, where they were and what they attached.
+    struct Frame {
+        double ms;
+        int index;
+        double above;
+        std::int64_t attached;
+    };
+    std::vector<Frame> worst;
     const std::int64_t createdBefore = NyQuadtree::createdCount;
     const std::int64_t workerBefore = PatchBuilds::builtOnWorkers();
     double total = 0.0;
@@ -1064,15 +1072,23 @@ bool flyDescentAndTurn(int frames, int workers)
         const double p = pitch * kPi / 180.0;
         const Vector3d forward = (tangent * std::cos(p) - land * std::sin(p)).normalized();
         tour.place(earth, land * (R + ground + above), forward, land);
+        const std::int64_t attachedBefore = NyQuadtree::createdCount;
         const double t = tour.frame();
         times.push_back(t);
         total += t;
+        worst.push_back({t, i, above, NyQuadtree::createdCount - attachedBefore});
         // The ground under the camera as the terrain now knows it.
         ground = (tour.engine.player->position.length() - R) - earth->distanceTo(tour.engine.camera.get());
         const Vector3d w = tour.engine.camera->worldPosition();
         finite = finite && std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) && std::isfinite(ground);
     }
     const std::int64_t created = NyQuadtree::createdCount - createdBefore;
+    std::sort(worst.begin(), worst.end(), [](const Frame& a, const Frame& b) { return a.ms > b.ms; });
+    std::printf("slowest descent frames:");
+    for (std::size_t n = 0; n < std::min<std::size_t>(5, worst.size()); ++n)
+        std::printf(" #%d at %.0f m %.0f ms (%lld attached);", worst[n].index, worst[n].above, worst[n].ms,
+                    static_cast<long long>(worst[n].attached));
+    std::printf("\n");
     std::printf("descent: %d frames of %d ms from %.0f km to %.0f m over the ground\n", frames, kDt, top / 1000.0,
                 bottom);
     std::printf("frame time median: %.2f ms\n", percentile(times, 0.5));
