@@ -6,6 +6,7 @@
 #include "support/CalendarDate.h"
 #include "support/Format.h"
 #include "support/GLFont.h"
+#include "support/GLState.h"
 
 #include <GL/gl.h>
 
@@ -212,9 +213,10 @@ void drawHorizon(int x, int y, int size, double pitch, double roll, const std::a
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
+    GLState lines;
+    lines.lighting = false;
+    lines.depthTest = false;
+    lines.apply();
 
     const double r = roll * std::numbers::pi / 180.0;
     const double nx = -std::sin(r), ny = std::cos(r); // towards the sky
@@ -254,7 +256,6 @@ void drawHorizon(int x, int y, int size, double pitch, double roll, const std::a
     }
     glLineWidth(1.0f);
 
-    glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "support/CImage.h"
+#include "support/GLState.h"
 
 #include <GL/gl.h>
 #include <QtGlobal>
@@ -13,14 +14,13 @@ namespace {
 
 void drawFullScreenPicture(const CImage& picture, int width, int height)
 {
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
     // The quad winds counter-clockwise on screen, against the scene's
     // clockwise front faces: with culling on it would never show.
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
+    GLState state;
+    state.lighting = false;
+    state.depthTest = false;
+    state.textures[0] = true;
+    state.apply();
     glBindTexture(GL_TEXTURE_2D, picture.textureId);
 
     glMatrixMode(GL_PROJECTION);
@@ -46,7 +46,6 @@ void drawFullScreenPicture(const CImage& picture, int width, int height)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glPopAttrib();
 }
 
 } // namespace

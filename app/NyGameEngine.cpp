@@ -13,6 +13,7 @@
 #include "support/CImage.h"
 #include "support/CalendarDate.h"
 #include "support/GLExtensions.h"
+#include "support/GLState.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,22 +146,15 @@ void NyGameEngine::initializeGL()
     fieldOfView = 45.0;
 
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    if (backfaceCulling)
-        glEnable(GL_CULL_FACE);
-
     glClearDepth(1.0);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_DEPTH_TEST);
-
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glShadeModel(GL_SMOOTH);
-
-    glEnable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
+    // The raster state is named by each pass; this is only where it starts.
+    GLState::forget();
+    GLState start;
+    start.cullFace = backfaceCulling;
+    start.apply();
 
     const GLfloat globalAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
@@ -302,24 +296,21 @@ void NyGameEngine::runPass(int pass, int dt)
     }
     glClear(GL_DEPTH_BUFFER_BIT);
 
-    for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0}) {
-        glx::activeTexture(unit);
-        glDisable(GL_TEXTURE_2D);
-    }
+    // Every pass names its raster state; between frames Qt may have drawn
+    // with the context, so the shadow of what is set is not trusted. The eye
+    // starts unfogged: the bodies set up their fog as they are drawn.
+    GLState::forget();
+    GLState start;
+    start.cullFace = backfaceCulling;
+    start.apply();
 
     const GLfloat eyePoint[] = {0.0f, 0.0f, 0.0f, 1.0f};
     glLightfv(GL_LIGHT1, GL_POSITION, eyePoint);
-
-    glDisable(GL_FOG);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
     glEnable(GL_LIGHT0);
     if (spotlight)
         glEnable(GL_LIGHT1);
     else
         glDisable(GL_LIGHT1);
-    if (backfaceCulling)
-        glEnable(GL_CULL_FACE);
 
     starfieldAlpha = 1.0f;
     slowLinesDue = statistics.addPass(dt, currentQuality, minQuality, qualityLocked) || slowLinesDue;

@@ -8,6 +8,7 @@
 // A planet is made empty and then configured once from its XML element; this
 // file also holds the surface queries the terrain asks (slots 6 … 10).
 #include "bodies/LODObject.h"
+#include "support/GLState.h"
 
 #include <GL/gl.h>
 
@@ -70,6 +71,9 @@ public:
     float atmosphereRange = 10000.0f;
     // Fog end distance of the current frame.
     float fogScale = 0.0f;
+    // Whether this frame's passes of the body are fogged: setupFog decides;
+    // the planet hands it to its sea layer.
+    bool fogOn = false;
     // Grid spacing of house settlements; 10 on earth-like planets.
     std::int32_t settlementSpacing = 0;
     // Sea-level radius, metres.
@@ -133,7 +137,9 @@ public:
     void draw(C3DCamera* observer) override;
     // The observer's height above the terrain under it.
     double distanceTo(C3DBase* observer) override;
-    void drawSurface(C3DCamera* observer);
+    // Draws the terrain faces in `pass` (its textures follow the texturing
+    // switch; a sun is unlit, clouds blend).
+    void drawSurface(C3DCamera* observer, GLState pass);
     void drawSea(C3DCamera* observer);
     void drawSurfaceObjects(C3DCamera* observer);
     void drawAtmosphere(C3DCamera* observer);

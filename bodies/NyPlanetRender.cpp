@@ -2,6 +2,7 @@
 // with its caustics, the cloud layer, the atmosphere halo and the fog.
 #include "bodies/NyPlanet.h"
 
+#include "objects/NyStaticObject.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
@@ -21,10 +22,22 @@ namespace {
 
 constexpr int kNearLevel = LODObject::nearLevel;
 
-void setCulling(bool backfaceCulling)
+// The state a body's own surface is drawn in: lit, depth-tested, culled as
+// the display switch says. Terrain patches and GLU spheres are wound
+// counter-clockwise seen from outside.
+GLState surfaceState(const FrameContext& settings, bool fog)
 {
-    if (backfaceCulling)
-        glEnable(GL_CULL_FACE);
+    GLState s;
+    s.cullFace = settings.backfaceCulling;
+    s.frontFace = GL_CCW;
+    s.fog = fog;
+    return s;
+}
+
+GLState textured(GLState s, bool on)
+{
+    s.textures = {on, on, on};
+    return s;
 }
 
 GLuint textureOf(const CImage* image)
@@ -32,20 +45,10 @@ GLuint textureOf(const CImage* image)
     return image ? image->textureId : 0;
 }
 
-void bindUnit(int unit, GLuint texture, bool enable)
+void bindUnit(int unit, GLuint texture)
 {
     glx::activeTexture(GL_TEXTURE0_ARB + unit);
     glBindTexture(GL_TEXTURE_2D, texture);
-    if (enable)
-        glEnable(GL_TEXTURE_2D);
-}
-
-void disableUnits()
-{
-    for (int unit = 2; unit >= 0; --unit) {
-        glx::activeTexture(GL_TEXTURE0_ARB + unit);
-        glDisable(GL_TEXTURE_2D);
-    }
 }
 
 // Sets a texture name to 0 for the length of a scope and puts it back after.
@@ -180,11 +183,10 @@ void NyPlanet::draw(C3DCamera* observer)
         return;
     if (!observer->isVisible(this))
         return;
-    // Terrain patches and GLU spheres are wound counter-clockwise seen from
-    // outside; the engine starts with clockwise front faces.
-    glFrontFace(GL_CCW);
     if (d > 400.0 * boundingRadius) {
-        // Far away a planet is a few pixels: a coarse sphere in its mean colour.
+        // Far away a planet is a few pixels: a coarse sphere in its mean
+        // colour, in whatever fog the bodies before it left.
+        surfaceState(settings, GLState::applied().fog).apply();
         glPushMatrix();
         glLoadMatrixd(modelviewFor(*this, *observer).data());
         const RGBA c = cellColour(0.0, 0, 0, 0);
@@ -195,7 +197,7 @@ void NyPlanet::draw(C3DCamera* observer)
         return;
     }
 
-    glDisable(GL_FOG);
+    fogOn = false;
     const bool halo = !nearPass && !settings.wireframe;
     if (hasAtmosphere) {
         if (altitude <= 0.0) {
@@ -211,7 +213,7 @@ void NyPlanet::draw(C3DCamera* observer)
 
     useSurfaceMaterial();
 
-    drawSurface(observer);
+    drawSurface(observer, surfaceState(settings, fogOn));
 
     NyPlanet* clouds = hasClouds && cloudLayer && cloudsCanShow(*cloudLayer) ? cloudLayer.get() : nullptr;
     if (clouds) {
@@ -219,9 +221,9 @@ void NyPlanet::draw(C3DCamera* observer)
         clouds->nearPass = nearPass;
         if (clouds->radius - radius >= altitude) {
             // Below the clouds their inside faces the observer.
-            glFrontFace(GL_CW);
-            clouds->drawSurface(observer);
-            glFrontFace(GL_CCW);
+            GLState below = surfaceState(settings, fogOn);
+            below.frontFace = GL_CW;
+            clouds->drawSurface(observer, below);
         }
     }
 
@@ -230,38 +232,39 @@ void NyPlanet::draw(C3DCamera* observer)
         glMaterialfv(GL_FRONT, GL_SPECULAR, black);
         if (!surfaceObjects.empty())
             drawSurfaceObjects(observer);
-        if (hasWater && waterLayer)
+        if (hasWater && waterLayer) {
+            waterLayer->fogOn = fogOn;
             waterLayer->drawSea(observer);
+        }
     }
 
+    // Seen from above, the clouds lie over everything the planet drew and are
+    // not fogged; the fog shell, which would cover them, is left out then.
+    bool shell = fogOn && (nearPass || kNearLevel < targetLevel);
     if (clouds) {
         if (clouds->radius - radius < altitude) {
-            glDisable(GL_FOG);
-            glDisable(GL_DEPTH_TEST);
-            clouds->drawSurface(observer);
-            glEnable(GL_DEPTH_TEST);
+            GLState above = surfaceState(settings, false);
+            above.depthTest = false;
+            clouds->drawSurface(observer, above);
+            shell = false;
         }
         drawCount += clouds->drawCount;
     }
 
-    if (glIsEnabled(GL_FOG) && (nearPass || kNearLevel < targetLevel))
+    if (shell)
         drawFogShell(observer);
 }
 
-void NyPlanet::drawSurface(C3DCamera* observer)
+void NyPlanet::drawSurface(C3DCamera* observer, GLState pass)
 {
     const FrameContext& settings = frameOf(observer);
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
-    if (type == Sun)
-        glDisable(GL_LIGHTING);
-    else
-        glEnable(GL_LIGHTING);
-    if (type == Clouds) {
-        glAlphaFunc(GL_GREATER, 0.75f);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    pass.lighting = type != Sun;
+    // A cloud layer's alpha comes from its picture: it blends over the ground.
+    if (type == Clouds)
+        pass.blend = true;
+    textured(pass, settings.texturing).apply();
 
     if (observer->isVisible(this)) {
         for (int f = 0; f < 6; ++f) {
@@ -278,22 +281,15 @@ void NyPlanet::drawSurface(C3DCamera* observer)
                     off.hide(fineTextures[1]);
                     off.hide(fineTextures[2]);
                 }
-                bindUnit(0, textureOf(cubeImages[f]), true);
-                bindUnit(1, textureOf(fineTextures[0]), true);
-                bindUnit(2, textureOf(fineTextures[1]), true);
+                bindUnit(0, textureOf(cubeImages[f]));
+                bindUnit(1, textureOf(fineTextures[0]));
+                bindUnit(2, textureOf(fineTextures[1]));
                 glx::activeTexture(GL_TEXTURE0_ARB);
             }
             if (faceRoots[f] && faceRoots[f]->ready)
                 faceRoots[f]->draw(observer);
-            if (settings.texturing)
-                disableUnits();
         }
     }
-
-    setCulling(settings.backfaceCulling);
-    glEnable(GL_LIGHTING);
-    if (type == Clouds)
-        glDisable(GL_BLEND);
     glPopMatrix();
 }
 
@@ -303,11 +299,11 @@ void NyPlanet::drawSea(C3DCamera* observer)
     drawCount = 0;
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_ALPHA_TEST);
+    // Both faces of the water show, and it blends over the sea floor.
+    GLState sea = surfaceState(settings, fogOn);
+    sea.cullFace = false;
+    sea.blend = true;
+    textured(sea, settings.texturing).apply();
     // The caustics follow the clock, not the frame count: at 3 or at 100
     // frames per second the water moves equally fast.
     static const auto started = std::chrono::steady_clock::now();
@@ -316,21 +312,15 @@ void NyPlanet::drawSea(C3DCamera* observer)
     if (observer->isVisible(this)) {
         for (int f = 0; f < 6; ++f) {
             if (settings.texturing) {
-                bindUnit(0, textureOf(fineTextures[0]), true);
-                bindUnit(1, textureOf(fineTextures[1]), true);
-                bindUnit(2, causticTextures[causticFrame], true);
+                bindUnit(0, textureOf(fineTextures[0]));
+                bindUnit(1, textureOf(fineTextures[1]));
+                bindUnit(2, causticTextures[causticFrame]);
                 glx::activeTexture(GL_TEXTURE0_ARB);
             }
             if (faceRoots[f] && faceRoots[f]->ready)
                 faceRoots[f]->drawSea(observer);
-            if (settings.texturing)
-                disableUnits();
         }
     }
-
-    glEnable(GL_LIGHTING);
-    setCulling(settings.backfaceCulling);
-    glDisable(GL_BLEND);
     glPopMatrix();
     if (parent)
         parent->drawCount += drawCount;
@@ -341,22 +331,22 @@ void NyPlanet::drawSurfaceObjects(C3DCamera* observer)
     const FrameContext& settings = frameOf(observer);
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
-    glDisable(GL_CULL_FACE);
+    // Each kind binds its own picture on unit 0 and draws in this state with
+    // its own changes; the other units stay empty.
+    GLState objects = surfaceState(settings, fogOn);
+    objects.cullFace = false;
+    NyStaticObject::passState = textured(objects, settings.texturing);
+    NyStaticObject::passState.apply();
     if (observer->isVisible(this)) {
         for (int f = 0; f < 6; ++f) {
             if (settings.texturing) {
                 for (int unit = 2; unit >= 0; --unit)
-                    bindUnit(unit, 0, true);
+                    bindUnit(unit, 0);
             }
             if (faceRoots[f] && faceRoots[f]->ready)
                 faceRoots[f]->drawObjects(observer);
-            if (settings.texturing)
-                disableUnits();
         }
     }
-    setCulling(settings.backfaceCulling);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
     glPopMatrix();
 }
 
@@ -378,7 +368,6 @@ double NyPlanet::atmosphereDayWeight(double sunCosine)
 
 void NyPlanet::drawAtmosphere(C3DCamera* observer)
 {
-    const FrameContext& settings = frameOf(observer);
     const Vector3d toObserver = observer->worldPosition() - worldPosition();
     const double d = toObserver.length();
     const double range = atmosphereRange > 0.0f ? atmosphereRange : 1.0;
@@ -406,21 +395,28 @@ void NyPlanet::drawAtmosphere(C3DCamera* observer)
     const double h = std::sin(alpha) * std::cos(alpha) * distance;
     const Vector3d c = e * (std::sin(alpha) * radius);
 
-    // Sky tint: a sphere around the eye, added to whatever lies behind it.
+    // Sky tint: a sphere around the eye, added to whatever lies behind it,
+    // in the fog already set up when the observer is above the ground.
+    GLState sky;
+    sky.lighting = false;
+    sky.depthTest = false;
+    sky.depthWrite = false;
+    sky.blend = true;
+    sky.blendDestination = GL_ONE;
+    sky.frontFace = GL_CCW;
+    sky.fog = fogOn;
+    sky.apply();
     glPushMatrix();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glLoadIdentity();
-    glDepthMask(GL_FALSE);
     glColor4f(static_cast<float>(daylight * dayColour[0]), static_cast<float>(daylight * dayColour[1]),
               static_cast<float>(daylight * dayColour[2]), static_cast<float>(daylight));
     solidSphere(10000.0, 20, 16);
-    glDepthMask(GL_TRUE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // The limb halo blends over what lies behind it, whatever its depth.
+    GLState limb = sky;
+    limb.depthWrite = true;
+    limb.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
+    limb.apply();
 
     // The limb halo: bands around the horizon circle, lit from the sun side.
     glLoadMatrixd(modelviewFor(*this, *observer).data());
@@ -468,11 +464,6 @@ void NyPlanet::drawAtmosphere(C3DCamera* observer)
     }
     glEnd();
     drawCount += 256;
-
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    setCulling(settings.backfaceCulling);
     glPopMatrix();
 }
 
@@ -482,10 +473,9 @@ void NyPlanet::setupFog(C3DCamera* observer)
     const double ground = distanceTo(observer);
     const Vector3d toObserver = observer->worldPosition() - worldPosition();
     const double altitude = toObserver.length() - radius;
-    if (!(altitude < atmosphereRange && settings.fogEnabled)) {
-        glDisable(GL_FOG);
+    fogOn = false;
+    if (!(altitude < atmosphereRange && settings.fogEnabled))
         return;
-    }
     const double t = std::clamp(1.0 - altitude / atmosphereRange, 0.0, 1.0);
     const Vector3d u = toObserver.normalized();
     const Vector3d s = type == Sun ? u : (-worldPosition()).normalized();
@@ -536,30 +526,28 @@ void NyPlanet::setupFog(C3DCamera* observer)
                                   static_cast<float>(colour[2]), 0.5f};
     glFogfv(GL_FOG_COLOR, fogColour);
     glFogf(GL_FOG_END, fogScale);
-    if (hasAtmosphere || underWater)
-        glEnable(GL_FOG);
-    else
-        glDisable(GL_FOG);
+    fogOn = hasAtmosphere || underWater;
 }
 
 void NyPlanet::drawFogShell(C3DCamera* observer)
 {
     const FrameContext& settings = frameOf(observer);
     const double altitude = (observer->worldPosition() - worldPosition()).length() - radius;
+    const bool underWater = hasWater && altitude < 0.0;
+    // Under water the shell is black in the fog; elsewhere it only writes depth.
+    GLState shell = surfaceState(settings, true);
+    shell.lighting = false;
+    shell.cullFace = false;
+    shell.colourWrite = underWater;
+    shell.apply();
     glPushMatrix();
     glLoadIdentity();
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    const bool underWater = hasWater && altitude < 0.0;
     if (underWater)
         glColor3f(0.0f, 0.0f, 0.0f);
-    else
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
     // Everything drawn after this meets the fog distance in the depth buffer.
     solidSphere(fogScale, 20, 16);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_LIGHTING);
-    setCulling(settings.backfaceCulling);
     glPopMatrix();
+    // glClear honours the write mask: whoever clears next must find it on.
+    shell.colourWrite = true;
+    shell.apply();
 }

@@ -7,6 +7,7 @@
 #include "scene/Modelview.h"
 #include "support/CImage.h"
 #include "support/GLExtensions.h"
+#include "support/GLState.h"
 #include "terrain/NyQuadtree.h"
 
 #include <QDomElement>
@@ -25,15 +26,16 @@ void bindUnit(int unit, const CImage* image)
 {
     glx::activeTexture(GL_TEXTURE0_ARB + unit);
     glBindTexture(GL_TEXTURE_2D, image ? image->textureId : 0);
-    glEnable(GL_TEXTURE_2D);
 }
 
-void disableUnits()
+// Both faces of the band show. The ring is lit, and drawn in whatever fog its
+// planet (drawn before it) set up.
+GLState ringState(bool texturing)
 {
-    for (int unit = 2; unit >= 0; --unit) {
-        glx::activeTexture(GL_TEXTURE0_ARB + unit);
-        glDisable(GL_TEXTURE_2D);
-    }
+    GLState s;
+    s.fog = GLState::applied().fog;
+    s.textures = {texturing, texturing, texturing};
+    return s;
 }
 
 float smoothstep(double t)
@@ -365,11 +367,10 @@ void NyRing::drawSurface(C3DCamera* observer)
     const bool texturing = frameOf(observer).texturing;
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
-    // Both faces of the band show, and its transparent gaps blend.
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The band's transparent gaps blend.
+    GLState band = ringState(texturing);
+    band.blend = true;
+    band.apply();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
     if (observer->isVisible(this)) {
@@ -382,15 +383,8 @@ void NyRing::drawSurface(C3DCamera* observer)
             }
             if (segmentRoots[s] && segmentRoots[s]->ready)
                 segmentRoots[s]->draw(observer);
-            if (texturing)
-                disableUnits();
         }
     }
-
-    if (frameOf(observer).backfaceCulling)
-        glEnable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
     glPopMatrix();
 }
 
@@ -399,24 +393,18 @@ void NyRing::drawAsteroids(C3DCamera* observer)
     const bool texturing = frameOf(observer).texturing;
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
-    glDisable(GL_CULL_FACE);
+    NyStaticObject::passState = ringState(texturing);
+    NyStaticObject::passState.apply();
     if (observer->isVisible(this)) {
         for (std::int32_t s = 0; s < segmentCount; ++s) {
             if (texturing) {
                 // Each asteroid binds its own texture; the other units stay empty.
-                for (int unit = 2; unit >= 0; --unit) {
-                    glx::activeTexture(GL_TEXTURE0_ARB + unit);
-                    glBindTexture(GL_TEXTURE_2D, 0);
-                    glEnable(GL_TEXTURE_2D);
-                }
+                for (int unit = 2; unit >= 0; --unit)
+                    bindUnit(unit, nullptr);
             }
             if (segmentRoots[s] && segmentRoots[s]->ready)
                 segmentRoots[s]->drawObjects(observer);
-            if (texturing)
-                disableUnits();
         }
     }
-    if (frameOf(observer).backfaceCulling)
-        glEnable(GL_CULL_FACE);
     glPopMatrix();
 }

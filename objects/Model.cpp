@@ -77,18 +77,27 @@ void Model::setSize(double size)
     qWarning("Model has size %s", formatDistance(e).c_str());
 }
 
+GLState Model::drawState()
+{
+    // The model flies in whatever fog the ground around it is drawn in. Its
+    // materials colour it, the scale matrix stretches the normals too,
+    // see-through skins blend and their clear parts are cut out, and both
+    // sides of every triangle show.
+    GLState s;
+    s.fog = GLState::applied().fog;
+    s.colourMaterial = false;
+    s.normalize = true;
+    s.blend = true;
+    s.alphaTest = true;
+    s.alphaFunc = GL_GREATER;
+    s.alphaReference = 0.1f;
+    s.textures[0] = true;
+    return s;
+}
+
 void Model::draw(C3DCamera* camera)
 {
-    glDisable(GL_COLOR_MATERIAL);
-    glPushAttrib(GL_ENABLE_BIT);
-    glEnable(GL_NORMALIZE); // the scale matrix stretches the normals too
-    glPushAttrib(GL_ENABLE_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.1f);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
+    drawState().apply();
     glColor3f(1.0f, 1.0f, 1.0f);
 
     glMatrixMode(GL_MODELVIEW);
@@ -108,11 +117,6 @@ void Model::draw(C3DCamera* camera)
     glMatrixMode(GL_MODELVIEW);
 
     drawPass(2);
-
-    glDisable(GL_ALPHA_TEST);
-    glPopAttrib();
-    glPopAttrib();
-    glEnable(GL_COLOR_MATERIAL);
 }
 
 void Model::drawPass(int pass)
@@ -130,8 +134,10 @@ void Model::compilePass(int pass)
     if (!list)
         return;
     passLists[pass] = list;
+    // Texturing and sphere mapping change per mesh inside the list; it ends
+    // as the model's state has them (texturing on, nothing generated), so the
+    // state's shadow stays true after a call.
     glNewList(list, GL_COMPILE);
-    const GLboolean texturing = glIsEnabled(GL_TEXTURE_2D);
     for (const ModelMesh& mesh : meshes) {
         const bool hasMaterial = mesh.materialIndex >= 0 && mesh.materialIndex < materialCount();
         bool textured = false;
@@ -175,9 +181,6 @@ void Model::compilePass(int pass)
     }
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
-    if (texturing)
-        glEnable(GL_TEXTURE_2D);
-    else
-        glDisable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_2D);
     glEndList();
 }

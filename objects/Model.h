@@ -10,6 +10,7 @@
 #include "objects/Ms3dReader.h"
 #include "scene/C3DObject.h"
 #include "scene/Matrix4d.h"
+#include "support/GLState.h"
 
 #include <GL/gl.h>
 
@@ -73,6 +74,10 @@ public:
     // run without OpenGL; the engine keeps loadTextureFile.
     using TextureLoader = GLuint (*)(const std::string& path);
     static TextureLoader textureLoader;
+
+    // The state the model is drawn in; the fog is the scene's, as the last
+    // applied state has it.
+    static GLState drawState();
 
 protected:
     // Replaces the geometry with what a reader produced.

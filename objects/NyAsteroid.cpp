@@ -79,6 +79,11 @@ std::vector<NyAsteroid::Corner> NyAsteroid::triangles(int depth) const
 int NyAsteroid::drawInstance(int gridDistance)
 {
     const int depth = detailDepth(maxLevel, gridDistance);
+    // Rocks are solid: neither blended nor cut out.
+    GLState state = passState;
+    state.blend = false;
+    state.alphaTest = false;
+    state.apply();
     if (detailLists[depth] != 0)
         glCallList(detailLists[depth]);
     else
@@ -93,7 +98,6 @@ void NyAsteroid::compileList(int depth)
         return;
     detailLists[depth] = list;
     glNewList(list, GL_COMPILE);
-    glDisable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, texture.textureId);
     glBegin(GL_TRIANGLES);
     for (const Corner& c : triangles(depth)) {

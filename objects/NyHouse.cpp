@@ -141,21 +141,39 @@ std::vector<NyHouse::Quad> NyHouse::shell() const
 
 int NyHouse::drawInstance(int gridDistance)
 {
-    glColor3f(1.0f, 1.0f, 1.0f);
-    // The facade's windows are keyed out: near houses cut them out sharply, so
-    // the floors behind show; far ones only blend them.
-    if (alphaTested(gridDistance))
-        glEnable(GL_ALPHA_TEST);
-    else
-        glDisable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.48f);
+    // The inside is unlit and blended; the shell's faces and the inside's
+    // flats wind counter-clockwise. The facade's windows are keyed out:
+    // near houses cut them out sharply, so the floors behind show; far ones
+    // only blend them.
+    GLState inside = passState;
+    inside.blend = true;
+    inside.lighting = false;
+    inside.alphaTest = alphaTested(gridDistance);
+    inside.alphaFunc = GL_GREATER;
+    inside.alphaReference = 0.48f;
+    inside.frontFace = GL_CCW;
+    // The interior walls face inwards, wound clockwise.
+    GLState walls = inside;
+    walls.cullFace = true;
+    walls.frontFace = GL_CW;
+    // The lit shell's outer walls lie exactly on the inner ones.
+    GLState shellState = inside;
+    shellState.lighting = true;
+    shellState.cullFace = true;
+    shellState.depthFunc = GL_LEQUAL;
 
-    if (displayList != 0)
+    inside.apply();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    if (displayList != 0) {
         glCallList(displayList);
-    else
+        walls.apply();
+        glCallList(wallList);
+    } else {
         compileInterior();
+    }
 
     if (drawsFloors(gridDistance)) {
+        inside.apply();
         glColor4f(1.0f, 1.0f, 1.0f, floorOpacity(gridDistance));
         if (floorList != 0)
             glCallList(floorList);
@@ -163,6 +181,7 @@ int NyHouse::drawInstance(int gridDistance)
             compileFloors();
     }
 
+    shellState.apply();
     glColor3f(1.0f, 1.0f, 1.0f);
     if (shellList != 0)
         glCallList(shellList);
@@ -177,16 +196,15 @@ void NyHouse::compileInterior()
     displayList = glGenLists(1);
     if (displayList == 0)
         return;
+    wallList = glGenLists(1);
     glNewList(displayList, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, texture.textureId);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_LIGHTING);
     emitQuads(interiorFlats(), false);
-    glFrontFace(GL_CW);
-    glEnable(GL_CULL_FACE);
+    glEndList();
+    if (wallList == 0)
+        return;
+    glNewList(wallList, GL_COMPILE);
     emitQuads(interiorWalls(), false);
-    glFrontFace(GL_CCW);
     glEndList();
 }
 
@@ -197,8 +215,6 @@ void NyHouse::compileFloors()
         return;
     glNewList(floorList, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, texture.textureId);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
     emitQuads(floors(), false);
     glEndList();
 }
@@ -210,14 +226,6 @@ void NyHouse::compileShell()
         return;
     glNewList(shellList, GL_COMPILE);
     // No texture of its own: the facade is still bound from the interior.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_CULL_FACE);
-    // The outer walls lie exactly on the inner ones.
-    glDepthFunc(GL_LEQUAL);
     emitQuads(shell(), true);
-    glDisable(GL_CULL_FACE);
-    glDepthFunc(GL_LESS);
     glEndList();
 }

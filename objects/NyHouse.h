@@ -28,6 +28,9 @@ public:
         std::array<Corner, 4> corners;
     };
 
+    // Interior walls, culled from outside: display list, 0 until built (with
+    // the interior's flats in displayList).
+    GLuint wallList = 0;
     // Storey floors: display list, 0 until built.
     GLuint floorList = 0;
     // Lit outer shell: display list, 0 until built.
@@ -48,7 +51,7 @@ public:
     float floorOpacity(int gridDistance) const;
     int primitiveCount(int gridDistance) const;
 
-    // The geometry of the three lists.
+    // The geometry of the lists.
     // Ceiling and ground, seen from inside.
     std::vector<Quad> interiorFlats() const;
     // The four walls of the interior, front faces clockwise.

@@ -28,6 +28,15 @@ std::array<NyPlant::Corner, 8> NyPlant::corners() const
 
 int NyPlant::drawInstance(int)
 {
+    // The keyed background has alpha 0 and the plant 1; only the linear
+    // filtering at the outline lies between, and 0.8 keeps the outline crisp.
+    // Blending is left on for that fringe.
+    GLState state = passState;
+    state.alphaTest = true;
+    state.alphaFunc = GL_GREATER;
+    state.alphaReference = 0.8f;
+    state.blend = true;
+    state.apply();
     if (!takesGroundColour())
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (displayList != 0)
@@ -44,13 +53,6 @@ void NyPlant::compileList()
         return;
     glNewList(displayList, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, texture.textureId);
-    // The keyed background has alpha 0 and the plant 1; only the linear
-    // filtering at the outline lies between, and 0.8 keeps the outline crisp.
-    // Blending is left on for that fringe.
-    glAlphaFunc(GL_GREATER, 0.8f);
-    glEnable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glNormal3f(0.0f, 1.0f, 0.0f);
     glBegin(GL_QUADS);
     for (const Corner& c : corners()) {

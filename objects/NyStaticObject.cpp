@@ -34,6 +34,8 @@ float leadingNumber(const QString& text)
 
 } // namespace
 
+GLState NyStaticObject::passState;
+
 NyStaticObject::~NyStaticObject()
 {
     texture.release();

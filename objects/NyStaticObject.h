@@ -13,6 +13,7 @@
 // and never drawn.
 #include "scene/C3DBase.h"
 #include "support/CImage.h"
+#include "support/GLState.h"
 
 #include <GL/gl.h>
 
@@ -41,6 +42,11 @@ public:
     bool blocksSpace = true;
     // The kind's picture; owned.
     CImage texture{};
+
+    // The state of the body's object pass the kinds are drawn in (its
+    // textures, fog and depth test): each kind applies it with its own
+    // changes. The body sets it before it walks its patches' objects.
+    static GLState passState;
 
     NyStaticObject() = default;
     // Releases the texture (needs the context it was made in, if it has one).

@@ -1,5 +1,6 @@
 #include "support/GLFont.h"
 
+#include "support/GLState.h"
 #include "support/XmlFile.h"
 
 #include <GL/gl.h>
@@ -136,10 +137,17 @@ void GLFont::buildGlyphs(int imageWidth, int imageHeight)
 
 void GLFont::printText(float x, float y, std::string_view text)
 {
-    glDisable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
+    // Text lies over everything, unlit, unfogged, blended at the glyphs'
+    // edges. Its quads wind counter-clockwise on screen while the scene's
+    // front faces are clockwise: with back-face culling on, every glyph would
+    // be culled; text is flat and always faces the viewer, so culling is off.
+    GLState state;
+    state.lighting = false;
+    state.depthTest = false;
+    state.blend = true;
+    state.textures[0] = true;
+    state.apply();
     glBindTexture(GL_TEXTURE_2D, image.textureId);
-    glDisable(GL_DEPTH_TEST);
 
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -148,22 +156,6 @@ void GLFont::printText(float x, float y, std::string_view text)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-
-    // The glyph quads wind counter-clockwise on screen while the scene's front
-    // faces are clockwise: with back-face culling on, every glyph would be
-    // culled. Text is flat and always faces the viewer, so culling is off for it.
-    const GLboolean cullWasOn = glIsEnabled(GL_CULL_FACE);
-    glDisable(GL_CULL_FACE);
-
-    // Blending belongs to the caller's drawing: save it and put it back.
-    const GLboolean blendWasOn = glIsEnabled(GL_BLEND);
-    GLint blendSrc = GL_ONE;
-    GLint blendDst = GL_ZERO;
-    glGetIntegerv(GL_BLEND_SRC, &blendSrc);
-    glGetIntegerv(GL_BLEND_DST, &blendDst);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_ALPHA_TEST);
 
     const Placement p = placement(x, y, screenWidth, screenHeight, textSize, glyphHeight);
     glTranslatef(p.originX, p.originY, 0.0f);
@@ -182,16 +174,10 @@ void GLFont::printText(float x, float y, std::string_view text)
         }
     }
 
-    glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
-    if (!blendWasOn)
-        glDisable(GL_BLEND);
-    if (cullWasOn)
-        glEnable(GL_CULL_FACE);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glEnable(GL_DEPTH_TEST);
 }
 
 void GLFont::destroy()

@@ -1,5 +1,6 @@
 // Qt's OpenGL header must come first: it keeps Mesa's glext.h out in favour of its own copy.
 #include <QOpenGLContext>
+#include <QPointer>
 
 #include "support/GLState.h"
 
@@ -13,7 +14,8 @@ namespace {
 struct Shadow {
     GLState state;
     // The context the shadow describes; another one current means unknown.
-    const QOpenGLContext* context = nullptr;
+    // Guarded: a new context may be made where a destroyed one lay.
+    QPointer<QOpenGLContext> context;
     bool known = false;
 };
 
@@ -57,8 +59,8 @@ void setEnabled(GLenum capability, bool on, const char* what)
 void GLState::apply() const
 {
     Shadow& s = shadow();
-    const QOpenGLContext* context = QOpenGLContext::currentContext();
-    const bool all = forcing() || !s.known || s.context != context;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    const bool all = forcing() || !s.known || s.context.data() != context;
     const GLState& was = s.state;
 
     if (all || blend != was.blend)

@@ -44,7 +44,9 @@ struct GLState {
     GLenum alphaFunc = GL_ALWAYS;
     float alphaReference = 0.0f;
 
-    // Red, green and blue writes; alpha is always written.
+    // Red, green and blue writes; alpha is always written. glClear honours
+    // the write masks and code outside the passes clears: a pass that turns
+    // one off turns it back on before it ends.
     bool colourWrite = true;
 
     // GL_TEXTURE_2D on each of the three texture units.

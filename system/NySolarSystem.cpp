@@ -6,6 +6,7 @@
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "system/NyStar.h"
+#include "support/GLState.h"
 #include "support/XmlFile.h"
 
 #include <QDomElement>
@@ -213,14 +214,12 @@ bool NySolarSystem::lessByName(const C3DBase* a, const C3DBase* b)
 
 void NySolarSystem::switchToNearProjection(const FrameContext& frame)
 {
-    glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (frame.useNearRange)
         frame.useNearRange();
     glMatrixMode(GL_MODELVIEW);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
 }
 
 void NySolarSystem::drawNearPass(C3DBase* nearest, C3DCamera* camera, bool close)
@@ -266,10 +265,11 @@ void NySolarSystem::draw(C3DCamera* camera)
 
     // From outside the whole system is one star-like point.
     if (d > boundingRadius) {
+        GLState point;
+        point.lighting = false;
+        point.apply();
         glPushMatrix();
-        glPushAttrib(GL_CURRENT_BIT | GL_POINT_BIT | GL_ENABLE_BIT);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_TEXTURE_2D);
+        glPushAttrib(GL_CURRENT_BIT | GL_POINT_BIT);
         const Matrix4d modelview = modelviewFor(*this, *camera);
         glLoadMatrixd(modelview.data());
         glPointSize(2.0f);

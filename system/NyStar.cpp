@@ -3,6 +3,7 @@
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
+#include "support/GLState.h"
 #include "support/XmlFile.h"
 
 #include <QDomElement>
@@ -228,20 +229,20 @@ NyStar::CoronaAxes NyStar::coronaAxes(const Vector3d& D, const CDoubleQuaternion
 
 void NyStar::drawCorona(C3DCamera* observer)
 {
+    // A glow added over everything behind it, unlit and unfogged. The square
+    // is built to face the observer, but its corners run counter-clockwise on
+    // screen, against the scene's clockwise front faces: no culling.
+    GLState glow;
+    glow.lighting = false;
+    glow.depthTest = false;
+    glow.blend = true;
+    glow.blendDestination = GL_ONE;
+    glow.textures[0] = true;
+    glow.apply();
+
     glPushMatrix();
     glLoadMatrixd(modelviewFor(*this, *observer).data());
-
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
-    // The square is built to face the observer, but its corners run
-    // counter-clockwise on screen, against the scene's clockwise front faces.
-    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, coronaTexture ? coronaTexture->textureId : 0);
 
     const C3DBase* L = commonAncestor(this, observer);
@@ -276,12 +277,6 @@ void NyStar::drawCorona(C3DCamera* observer)
     drawCount += 2;
 
     glPopMatrix();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    if (culling)
-        glEnable(GL_CULL_FACE);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
 }
 
 void NyStar::draw(C3DCamera* observer)
@@ -291,7 +286,8 @@ void NyStar::draw(C3DCamera* observer)
         return;
     const Vector3d here = worldPosition();
     const double d = (here - observer->worldPosition()).length();
-    glDisable(GL_FOG);
+    // A star lights itself: nothing of it is fogged.
+    fogOn = false;
 
     if (!nearPass) {
         if (hasAtmosphere && !observer->frame.wireframe)
@@ -307,6 +303,9 @@ void NyStar::draw(C3DCamera* observer)
             if ((here - observer->frustumApex).dot(n) < -boundingRadius)
                 return;
     }
-    glDisable(GL_CULL_FACE);
-    drawSurface(observer);
+    // The surface is unlit, in the star's one colour, and seen from any side.
+    GLState surface;
+    surface.fog = false;
+    surface.frontFace = GL_CCW;
+    drawSurface(observer, surface);
 }

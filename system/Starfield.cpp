@@ -3,6 +3,7 @@
 #include "scene/C3DCamera.h"
 #include "scene/CDoubleQuaternion.h"
 #include "scene/Random.h"
+#include "support/GLState.h"
 
 #include <GL/gl.h>
 
@@ -146,12 +147,6 @@ void Starfield::drawCatalogue(float alpha)
             ++n;
         }
     }
-    // Without blending the opacity would be lost: faint stars are then grey.
-    const bool blending = glIsEnabled(GL_BLEND);
-    if (!blending) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, catalogueVertices.data());
@@ -163,8 +158,6 @@ void Starfield::drawCatalogue(float alpha)
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glPointSize(1.0f);
-    if (!blending)
-        glDisable(GL_BLEND);
 }
 
 void Starfield::draw(C3DCamera* observer)
@@ -184,16 +177,14 @@ void Starfield::drawWithAlpha(C3DCamera* observer, float alpha)
 
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glPointSize(1.0f);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    // The frame pass starts with blending off; without it the alpha would be
-    // ignored and the stars would vanish at once instead of fading with the sky.
-    const GLboolean blendWasOn = glIsEnabled(GL_BLEND);
-    GLint blendSource = GL_ONE, blendDestination = GL_ZERO;
-    glGetIntegerv(GL_BLEND_SRC, &blendSource);
-    glGetIntegerv(GL_BLEND_DST, &blendDestination);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Points behind everything, unlit. Blending carries the alpha: without it
+    // the stars would vanish at once instead of fading with the sky, and faint
+    // catalogue stars would be grey.
+    GLState sky;
+    sky.depthTest = false;
+    sky.lighting = false;
+    sky.blend = true;
+    sky.apply();
 
     if (!catalogue.empty()) {
         drawCatalogue(alpha);
@@ -204,10 +195,5 @@ void Starfield::drawWithAlpha(C3DCamera* observer, float alpha)
         glDisableClientState(GL_VERTEX_ARRAY);
     }
 
-    glBlendFunc(GLenum(blendSource), GLenum(blendDestination));
-    if (!blendWasOn)
-        glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
     glPopMatrix();
 }

@@ -184,6 +184,26 @@ TEST_F(GLStateApply, ObserverSeesEveryStateWhenForcedAndNothingWhenEqual)
     EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()), everyState);
 }
 
+// A context made after the one the shadow describes was destroyed (perhaps at
+// the same address) starts from GL's defaults: depth test off, for one.
+TEST(GLStateContexts, ANewContextGetsEveryState)
+{
+    GLState::setForcing(false);
+    {
+        OffscreenGL first{16, 16};
+        ASSERT_TRUE(first.valid());
+        first.makeCurrent();
+        GLState().apply();
+    }
+    OffscreenGL second{16, 16};
+    ASSERT_TRUE(second.valid());
+    second.makeCurrent();
+    ASSERT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLState().apply();
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+}
+
 TEST(GLStateForcing, ReadFromTheEnvironment)
 {
     const std::pair<const char*, bool> cases[] = {{"1", true}, {"0", false}, {"", false}, {"yes", false}};

@@ -1,10 +1,11 @@
 // The model's three passes drawn offscreen: which mesh lands in which pass,
 // skins the right way up, glass blended over what lies behind, nothing drawn
-// while the lists compile, and the GL state handed back as it was found.
+// while the lists compile, and the same picture whatever state was left.
 #include "app/OffscreenGL.h"
 #include "objects/MilkshapeModel.h"
 #include "objects/Ms3dWriter.h"
 #include "scene/C3DCamera.h"
+#include "support/GLState.h"
 
 #include <QColor>
 #include <QImage>
@@ -102,14 +103,16 @@ struct ModelDraw : ::testing::Test {
         glLoadIdentity();
         glOrtho(-4, 4, -3, 3, 1, 100);
         glMatrixMode(GL_MODELVIEW);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_DEPTH_TEST);
+        // Lit by a full ambient light alone: the white materials show their
+        // skins' colours unchanged.
+        const GLfloat full[4] = {1, 1, 1, 1};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, full);
     }
 
     void frame()
     {
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         model.draw(&camera);
         glFinish();
     }
@@ -158,20 +161,29 @@ TEST_F(ModelDraw, ScaleMatrixSizesTheModel)
     EXPECT_EQ(at(-2.0, 0.25), QColor(0, 0, 0));
 }
 
-TEST_F(ModelDraw, LeavesTheStateItFound)
+// Whatever the passes before left, the model draws the same; its lists end in
+// the state its draw named (the shadow stays true: nothing generated, unit 0
+// textured), and the reflections' texture matrix is reset.
+TEST_F(ModelDraw, DrawsOverAnyStateAndLeavesItsOwn)
 {
-    glDisable(GL_BLEND);
-    glDisable(GL_NORMALIZE);
-    glEnable(GL_TEXTURE_2D);
-    frame();
-    frame();
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
-    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    GLState left;
+    left.cullFace = true; // the quads face the camera counter-clockwise
+    left.depthFunc = GL_NEVER;
+    left.alphaTest = true;
+    left.alphaFunc = GL_NEVER;
+    left.colourMaterial = true;
+    left.textures = {false, true, true};
+    for (int i = 0; i < 2; ++i) {
+        left.apply();
+        frame();
+    }
+    EXPECT_EQ(at(-2, 0.5), QColor(255, 0, 0));
+    EXPECT_EQ(at(0, 2), QColor(255, 255, 255));
+    EXPECT_EQ(GLState::applied(), Model::drawState());
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
     GLdouble texture[16];
     glGetDoublev(GL_TEXTURE_MATRIX, texture);
     for (int i = 0; i < 16; ++i)

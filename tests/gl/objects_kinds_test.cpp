@@ -8,6 +8,7 @@
 #include "objects/NyHouse.h"
 #include "objects/NyPlant.h"
 #include "objects/Placement.h"
+#include "support/GLState.h"
 
 #include <QColor>
 #include <QImage>
@@ -37,10 +38,22 @@ struct KindDraw : ::testing::Test {
         glLoadIdentity();
         gluPerspective(60.0, 1.0, 0.5, 500.0);
         glMatrixMode(GL_MODELVIEW);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_TEXTURE_2D);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_CULL_FACE);
+        // The body's object pass: textured, depth-tested, unlit unless the
+        // kind lights itself, nothing culled unless the kind culls.
+        GLState pass;
+        pass.lighting = false;
+        pass.textures[0] = true;
+        NyStaticObject::passState = pass;
+        // Whatever the kind drawn before left must not matter: blending
+        // that adds, everything culled, no fragment passing the tests.
+        left = pass;
+        left.blend = true;
+        left.blendDestination = GL_ONE;
+        left.cullFace = true;
+        left.frontFace = GL_CCW;
+        left.depthFunc = GL_GREATER;
+        left.alphaTest = true;
+        left.alphaFunc = GL_NEVER;
         // A green light from the viewer: lit surfaces come out green, unlit
         // ones in their picture's colour.
         glLoadIdentity();
@@ -54,6 +67,9 @@ struct KindDraw : ::testing::Test {
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
         glEnable(GL_LIGHT0);
     }
+    void TearDown() override { NyStaticObject::passState = GLState(); }
+
+    GLState left;
 
     // A picture file whose lower-left pixel is the key colour and the rest
     // `fill`, except an optional rectangle of `inner` (top-row-first coordinates).
@@ -80,6 +96,7 @@ struct KindDraw : ::testing::Test {
         glTranslated(-eye.x, -eye.y, -eye.z);
         glMultMatrixd(placement::uprightFrame(Vector3i(0, 1000, 0)).data());
         glColor3f(groundColour[0], groundColour[1], groundColour[2]);
+        left.apply();
         const int count = kind.drawInstance(gridDistance);
         glFinish();
         return count;
@@ -118,8 +135,9 @@ TEST_F(KindDraw, HouseIsLitFromOutsideAndPlainFromInside)
     // From outside: the lit shell in front (green light on a white facade).
     EXPECT_EQ(frame(house, {0, 12, 40}, 0), 32);
     const QColor outside = at(0, 0, 35);
+    // The shell's normals lean 45 degrees up: about 0.7 of the light.
     EXPECT_LT(outside.red(), 30);
-    EXPECT_GT(outside.green(), 200);
+    EXPECT_GT(outside.green(), 160);
     EXPECT_LT(outside.blue(), 30);
     // Beside the house: nothing.
     EXPECT_EQ(at(8, 0, 35), QColor(0, 0, 0));
@@ -166,7 +184,7 @@ TEST_F(KindDraw, NearHouseShowsItsFloorsThroughTheWindows)
     // The frame between two window columns of the same wall: the lit shell.
     const QColor wall = at(0.0, 12.5 - eye.y, 7);
     EXPECT_LT(wall.red(), 30);
-    EXPECT_GT(wall.green(), 200);
+    EXPECT_GT(wall.green(), 160);
     EXPECT_LT(wall.blue(), 30);
 }
 

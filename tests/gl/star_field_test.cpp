@@ -4,6 +4,7 @@
 #include "app/NyGameEngine.h"
 #include "app/OffscreenGL.h"
 #include "scene/C3DCamera.h"
+#include "support/GLState.h"
 #include "system/Starfield.h"
 
 #include <GL/gl.h>
@@ -31,9 +32,15 @@ struct StarfieldDraw : ::testing::Test {
         gluPerspective(45.0, 1.0, 1000.0, 1.6e8); // the scene's far depth range
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glDisable(GL_BLEND);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_LIGHTING);
+        // What a frame may have left: lit, fogged (black fog, close by),
+        // depth-tested against a depth nearer than any star.
+        GLState left;
+        left.fog = true;
+        left.depthFunc = GL_NEVER;
+        left.apply();
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_START, 0.0f);
+        glFogf(GL_FOG_END, 1.0f);
     }
 
     QImage drawn(float alpha)
@@ -61,7 +68,7 @@ TEST_F(StarfieldDraw, AlphaZeroOrBelowDrawsNothing)
     EXPECT_EQ(litPixels(drawn(-0.5f)), 0);
 }
 
-TEST_F(StarfieldDraw, WhitePointsAndStateRestored)
+TEST_F(StarfieldDraw, WhitePointsWhateverStateWasLeft)
 {
     const QImage image = drawn(1.0f);
     // About a twentieth of the sky is in a 45 degree view: hundreds of stars.
@@ -73,8 +80,6 @@ TEST_F(StarfieldDraw, WhitePointsAndStateRestored)
                 y = image.height();
                 break;
             }
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     double modelview[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     for (int i = 0; i < 16; ++i)

@@ -4,6 +4,7 @@
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
+#include "support/GLState.h"
 #include "system/NyStar.h"
 
 #include <QDomDocument>
@@ -289,11 +290,11 @@ struct CoronaPicture : ::testing::Test {
         gluPerspective(45.0, 1.0, 1000.0, 1.6e8);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glFrontFace(GL_CW);
+        // The scene's state: clockwise front faces culled, lit, depth-tested.
         glCullFace(GL_BACK);
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_DEPTH_TEST);
+        GLState scene;
+        scene.cullFace = true;
+        scene.apply();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -301,6 +302,7 @@ struct CoronaPicture : ::testing::Test {
     {
         glFrontFace(GL_CCW);
         glDisable(GL_CULL_FACE);
+        GLState::forget();
     }
 
     std::vector<unsigned char> pixels() const
@@ -328,12 +330,6 @@ TEST_F(CoronaPicture, GlowInTheDayColourAroundTheStar)
     EXPECT_EQ(rgb[(std::size_t(c) * size + c) * 3 + 2], 0);
     EXPECT_EQ(red(rgb, 0, 0), 0); // the glow fades out well inside the view
     EXPECT_EQ(star->drawCount, 2);
-    // The frame's state is given back.
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
 
 TEST_F(CoronaPicture, InvisibleFromInsideTheAtmosphere)
