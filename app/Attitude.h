@@ -4,6 +4,7 @@
 // one frame (the world's), so callers convert once at the edges.
 #include "scene/CDoubleQuaternion.h"
 #include "scene/Vector3d.h"
+#include "support/MathConstants.h"
 
 class C3DBase;
 
@@ -31,7 +32,7 @@ CDoubleQuaternion levelled(const CDoubleQuaternion& orientation, const Vector3d&
 // spin axis `north`: a level horizon, the nose towards the destination (or, if
 // it lies straight below or above, towards north) and `pitchDown` radians below
 // the horizon, so the ground is in view.
-inline constexpr double arrivalPitchDown = 15.0 * 3.14159265358979323846 / 180.0;
+inline constexpr double arrivalPitchDown = 15.0 * math::pi / 180.0;
 CDoubleQuaternion arrivalRotation(const Vector3d& from, const Vector3d& destination, const Vector3d& centre,
                                   const Vector3d& north, double pitchDown);
 

@@ -4,6 +4,7 @@
 #include "scene/C3DCamera.h"
 #include "support/CImage.h"
 #include "terrain/PatchTriangles.h"
+#include "support/MathConstants.h"
 
 #include <QtGlobal>
 
@@ -120,7 +121,7 @@ void LODObject::freeSharedResources()
 std::int32_t LODObject::lodMin(C3DCamera* observer)
 {
     const double d = std::fabs(distanceTo(observer));
-    double x = 2.0 * 0.1 * std::tan(observer->fovY * 3.141592653589793 / 360.0) * d / cellSize;
+    double x = 2.0 * 0.1 * std::tan(observer->fovY * math::pi / 360.0) * d / cellSize;
     // The order matters for tiny bodies whose face is narrower than a patch:
     // the face size wins.
     if (!(x >= patchSize))

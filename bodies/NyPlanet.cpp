@@ -9,6 +9,7 @@
 #include "terrain/NyQuadtree.h"
 #include "terrain/TerrainArea.h"
 #include "terrain/TerrainAreaLoader.h"
+#include "support/MathConstants.h"
 
 #include <QDomElement>
 #include <QString>
@@ -142,13 +143,13 @@ void NyPlanet::setShape(std::int32_t kind, double radiusMetres, double height, d
 
     // A face spans a quarter of the circumference; 2^26 cells keep every cell
     // coordinate and patch arithmetic inside 32 bits.
-    double x = radiusMetres * 1.5707963267949;
+    double x = radiusMetres * math::shortHalfPi;
     if (!(x >= 1.0))
         x = 1.0;
     if (x > 67108864.0)
         x = 67108864.0;
     faceResolution = std::int32_t(1) << log2Floor(static_cast<std::int64_t>(x));
-    cellSize = radiusMetres * 6.2831853071796 / (4.0 * faceResolution);
+    cellSize = radiusMetres * math::shortTwoPi / (4.0 * faceResolution);
 }
 
 void NyPlanet::loadFineTextures(const std::string& path1, const std::string& path2, const std::string& path3)

@@ -9,6 +9,7 @@
 #include "support/GLExtensions.h"
 #include "terrain/NyQuadtree.h"
 #include "terrain/TerrainArea.h"
+#include "support/MathConstants.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -162,8 +163,7 @@ void NyPlanet::update(C3DCamera* observer)
             double f = hours - period * std::trunc(hours / period);
             if (f < 0.0)
                 f += period;
-            cloudLayer->orientation =
-                CDoubleQuaternion::fromAxisAngle(Vector3d(0.0, 1.0, 0.0), 6.2831853071796 * f / D);
+            cloudLayer->orientation = CDoubleQuaternion::fromAxisAngle(Vector3d(0.0, 1.0, 0.0), math::twoPi * f / D);
         } else {
             cloudLayer->orientation = CDoubleQuaternion();
         }

@@ -9,6 +9,7 @@
 #include "support/GLExtensions.h"
 #include "support/GLState.h"
 #include "terrain/NyQuadtree.h"
+#include "support/MathConstants.h"
 
 #include <QDomElement>
 #include <QString>
@@ -309,7 +310,7 @@ NyRing::SegmentTarget NyRing::segmentTarget(std::int32_t s, std::int32_t segment
     // straight radial lines of flat patches, which meet at any level.
     double offset = double(ahead) * faceResolution;
     if (std::llabs(ahead) > 1) {
-        const double halfAngle = 3.141592653589793 * double(ahead) / segmentCount;
+        const double halfAngle = math::pi * double(ahead) / segmentCount;
         offset *= std::sin(halfAngle) / halfAngle;
     }
     // Far round a wide ring the sum leaves 32 bits; that far nothing refines.

@@ -6,6 +6,7 @@
 
 #include "support/CImage.h"
 #include "terrain/TerrainArea.h"
+#include "support/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.295779513082195;
-constexpr double kPi = 3.1415926535898;
 constexpr double kInverseTwoPi = 0.15915494309189498;
 constexpr double kInversePi = 0.31830988618378997;
 // Patches at this level and finer are drawn in the near depth range; from
@@ -157,7 +157,7 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     const int W = heightfieldWidth;
     const int Hh = heightfieldHeight;
     if (heightfieldSamples && W > 0 && Hh > 0 && level >= std::min(reliefLevel, heightfieldLevel)) {
-        const double u = (std::atan2(di, dk) + kPi) * W * kInverseTwoPi;
+        const double u = (std::atan2(di, dk) + math::shortPi) * W * kInverseTwoPi;
         const double v = (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * Hh;
         const long long u0 = static_cast<long long>(u);
         const long long v0 = static_cast<long long>(v);
@@ -223,8 +223,8 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
 double NyPlanet::groundSlope(double longitude, double latitude) const
 {
     // Metres per degree along the meridian and along the parallel.
-    const double perDegreeNorth = radius * kPi / 180.0;
-    const double perDegreeEast = std::max(perDegreeNorth * std::cos(latitude * kPi / 180.0), 1e-6);
+    const double perDegreeNorth = radius * math::shortPi / 180.0;
+    const double perDegreeEast = std::max(perDegreeNorth * std::cos(latitude * math::shortPi / 180.0), 1e-6);
     for (const std::unique_ptr<TerrainArea>& area : areas) {
         if (!area || area->columns < 2 || area->rows < 2 || !(area->east() > area->west()) ||
             !(area->north() > area->south()) || !contains(*area, longitude, latitude))
@@ -338,7 +338,7 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
         }
     }
     if (!sampled && colourImage && colourImage->pixels && colourImage->width > 0 && colourImage->height > 0) {
-        const double column = (std::atan2(di, dk) + kPi) * colourImage->width * kInverseTwoPi;
+        const double column = (std::atan2(di, dk) + math::shortPi) * colourImage->width * kInverseTwoPi;
         const double row = (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * colourImage->height;
         colour = samplePicture(*colourImage, column, row);
         sampled = colourImage;

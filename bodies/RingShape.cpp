@@ -1,17 +1,10 @@
 #include "bodies/RingShape.h"
 
 #include "bodies/LODObject.h"
+#include "support/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr double kPi = 3.1415926535898;
-constexpr double kTwoPi = 6.2831853071796;
-constexpr double kHalfPi = 1.5707963267949;
-
-} // namespace
 
 RingShape RingShape::make(double inner, double outer, double height, int patchSize)
 {
@@ -20,7 +13,7 @@ RingShape RingShape::make(double inner, double outer, double height, int patchSi
     s.outerRadius = outer;
 
     // Segments roughly as long as the ring is wide, measured on the middle circle.
-    const double circumference = (inner + outer) * 0.5 * kTwoPi;
+    const double circumference = (inner + outer) * 0.5 * math::shortTwoPi;
     const double segments = std::clamp(circumference / (outer - inner), double(minSegments), double(maxSegments));
     s.segmentCount = static_cast<std::int32_t>(segments);
 
@@ -38,7 +31,7 @@ RingShape::Place RingShape::locate(double x, double y, double z) const
 {
     Place p;
     const std::int64_t F = faceResolution;
-    const double f = (std::atan2(x, z) + kPi) * segmentCount * 0.15915494309189498;
+    const double f = (std::atan2(x, z) + math::shortPi) * segmentCount * 0.15915494309189498;
     const double whole = std::trunc(f);
     // atan2 reaches +π on the −Z axis, where f equals the segment count.
     p.segment = static_cast<std::int32_t>(static_cast<std::int64_t>(whole) % segmentCount);
@@ -64,7 +57,7 @@ double RingShape::angleOf(std::int32_t i, std::int32_t segment) const
 {
     const double F = faceResolution;
     const double half = double(faceResolution / 2);
-    return ((i + half) / F + segment) / segmentCount * kTwoPi - kPi;
+    return ((i + half) / F + segment) / segmentCount * math::shortTwoPi - math::shortPi;
 }
 
 Vector3d RingShape::position(std::int32_t i, std::int32_t j, std::int32_t segment, double height) const
@@ -75,8 +68,8 @@ Vector3d RingShape::position(std::int32_t i, std::int32_t j, std::int32_t segmen
     const double phi = angleOf(i, segment);
     // Written as a point on a sphere of radius R at the equator, so the ring
     // shares the planets' placement arithmetic.
-    return {R * std::sin(kHalfPi) * std::sin(phi), R * std::cos(kHalfPi) + height,
-            R * std::sin(kHalfPi) * std::cos(phi)};
+    return {R * std::sin(math::shortHalfPi) * std::sin(phi), R * std::cos(math::shortHalfPi) + height,
+            R * std::sin(math::shortHalfPi) * std::cos(phi)};
 }
 
 Vector3d RingShape::normal(std::int32_t i, std::int32_t segment) const

@@ -1,5 +1,6 @@
 #include "objects/NyAsteroid.h"
 #include "support/DebugLog.h"
+#include "support/MathConstants.h"
 
 #include <QtGlobal>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kPi = static_cast<float>(math::pi);
 
 NyAsteroid::Direction midpoint(const NyAsteroid::Direction& a, const NyAsteroid::Direction& b)
 {

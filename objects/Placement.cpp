@@ -5,6 +5,7 @@
 #include "objects/NyStaticObject.h"
 #include "scene/Random.h"
 #include "support/CImage.h"
+#include "support/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +79,7 @@ bool onSettlementGrid(const Vector3d& c, std::int32_t spacing)
     // Longitude in thousandths of a turn and latitude in thousandths of a half
     // turn from the south pole; with the constants the placement always used,
     // so settlements stay where they were.
-    constexpr double pi = 3.1415926535898;
-    const long long a = static_cast<long long>((std::atan2(c.x, c.z) + pi) * 159.15494309189498);
+    const long long a = static_cast<long long>((std::atan2(c.x, c.z) + math::shortPi) * 159.15494309189498);
     const long long b = static_cast<long long>(
         (1.0 - std::atan2(std::sqrt(c.x * c.x + c.z * c.z), c.y) * 0.31830988618378997) * 1000.0);
     return a % spacing == 0 && b % spacing == 0;

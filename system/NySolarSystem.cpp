@@ -8,6 +8,7 @@
 #include "system/NyStar.h"
 #include "support/GLState.h"
 #include "support/XmlFile.h"
+#include "support/MathConstants.h"
 
 #include <QDomElement>
 #include <QtGlobal>
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // Terrain at this patch level and finer is drawn only in the near pass.
 constexpr std::int32_t kNearLevel = LODObject::nearLevel;
 // A body at least this far away is never the nearest.
@@ -133,7 +133,7 @@ void NySolarSystem::placeBodies(double T)
         if (Y != 0.0) {
             // All orbits lie in the world's X–Z plane and start on +Z at T = 0;
             // a negative period runs the other way.
-            const double a = foldPhase(T, std::fabs(Y)) * kTwoPi / Y;
+            const double a = foldPhase(T, std::fabs(Y)) * math::twoPi / Y;
             body->position = Vector3d(std::sin(a) * body->orbitRadius, 0.0, std::cos(a) * body->orbitRadius);
             // Without a day of its own the body keeps one face to its centre.
             if (body->dayDuration == 0.0)
@@ -143,7 +143,7 @@ void NySolarSystem::placeBodies(double T)
         const double D = body->dayDuration;
         if (D != 0.0) {
             const double q = foldPhase(std::fabs(T * 24.0), std::fabs(D));
-            rotateAbout(body->orientation, body->orientation.axisY(), q * kTwoPi / D);
+            rotateAbout(body->orientation, body->orientation.axisY(), q * math::twoPi / D);
         }
     }
 

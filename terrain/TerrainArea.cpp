@@ -3,6 +3,7 @@
 #include "scene/CatmullRom.h"
 #include "support/CImage.h"
 #include "terrain/utmTools.h"
+#include "support/MathConstants.h"
 
 #include <QtGlobal>
 
@@ -17,8 +18,8 @@ namespace {
 std::size_t currentSampleLimit = std::size_t(1) << 28;
 
 constexpr double kUtmScale = 0.9996;
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+constexpr double kDegToRad = math::pi / 180.0;
+constexpr double kRadToDeg = 180.0 / math::pi;
 
 // Truncation toward zero, wrapped to 16 bits the way an integer grid keeps it.
 // Defined for every input: NaN (and infinities) have no integer value and

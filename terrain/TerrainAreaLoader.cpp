@@ -6,6 +6,7 @@
 #include "support/XmlFile.h"
 #include "terrain/BtReader.h"
 #include "terrain/DemReader.h"
+#include "support/MathConstants.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+constexpr double kDegToRad = math::pi / 180.0;
 constexpr std::int32_t kPatchSizeLog2 = 3; // patches are 8 x 8 cells at the finest level
 
 bool endsWith(const std::string& text, const char* suffix)

@@ -1,14 +1,12 @@
 #include "terrain/utmTools.h"
+#include "support/MathConstants.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2.0;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr double kRadToDeg = 180.0 / kPi;
+constexpr double kDegToRad = math::pi / 180.0;
+constexpr double kRadToDeg = 180.0 / math::pi;
 constexpr double kMaxLong = 2147483647.0;
 constexpr double kDblLong = 4.61168601e18;
 
@@ -42,18 +40,18 @@ double asinz(double x)
 double adjustLongitude(double x)
 {
     for (int count = 0; count < 5; ++count) {
-        if (std::fabs(x) <= kPi)
+        if (std::fabs(x) <= math::pi)
             break;
-        if (std::trunc(std::fabs(x / kPi)) < 2.0) {
-            x -= sign(x) * kTwoPi;
-        } else if (std::trunc(std::fabs(x / kTwoPi)) < kMaxLong) {
-            x -= std::trunc(x / kTwoPi) * kTwoPi;
-        } else if (std::trunc(std::fabs(x / (kMaxLong * kTwoPi))) < kMaxLong) {
-            x -= std::trunc(x / (kMaxLong * kTwoPi)) * (kTwoPi * kMaxLong);
-        } else if (std::trunc(std::fabs(x / (kDblLong * kTwoPi))) < kMaxLong) {
-            x -= std::trunc(x / (kDblLong * kTwoPi)) * (kTwoPi * kDblLong);
+        if (std::trunc(std::fabs(x / math::pi)) < 2.0) {
+            x -= sign(x) * math::twoPi;
+        } else if (std::trunc(std::fabs(x / math::twoPi)) < kMaxLong) {
+            x -= std::trunc(x / math::twoPi) * math::twoPi;
+        } else if (std::trunc(std::fabs(x / (kMaxLong * math::twoPi))) < kMaxLong) {
+            x -= std::trunc(x / (kMaxLong * math::twoPi)) * (math::twoPi * kMaxLong);
+        } else if (std::trunc(std::fabs(x / (kDblLong * math::twoPi))) < kMaxLong) {
+            x -= std::trunc(x / (kDblLong * math::twoPi)) * (math::twoPi * kDblLong);
         } else {
-            x -= sign(x) * kTwoPi;
+            x -= sign(x) * math::twoPi;
         }
     }
     return x;
@@ -62,7 +60,7 @@ double adjustLongitude(double x)
 // Longitudes that need no adjusting, which is nearly all of them, stay inline.
 inline double adjustedLongitude(double x)
 {
-    return std::fabs(x) <= kPi ? x : adjustLongitude(x);
+    return std::fabs(x) <= math::pi ? x : adjustLongitude(x);
 }
 
 // sin and cos of an angle within a few turns of zero, to the last bit or so,
@@ -170,7 +168,7 @@ int UtmProjection::init(double a, double b, double k0, long zone)
         constexpr int kPoints = 64;
         double coefficients[5] = {};
         for (int j = 0; j < kPoints; ++j) {
-            const double mu = kPi * j / kPoints;
+            const double mu = math::pi * j / kPoints;
             double phi = mu;
             // Each round gains more than two digits (the step shrinks by es).
             for (int i = 0; i < 10; ++i)
@@ -296,7 +294,7 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
     const double sinDelta = delta * (1.0 - dd * (1.0 / 6.0) * (1.0 - dd * (1.0 / 20.0)));
     const double cosDelta = 1.0 - dd * 0.5 * (1.0 - dd * (1.0 / 12.0) * (1.0 - dd * (1.0 / 30.0)));
 
-    if (std::fabs(phi) < kHalfPi) {
+    if (std::fabs(phi) < math::halfPi) {
         const double sinPhi = s1 * cosDelta + c1 * sinDelta;
         const double cosPhi = c1 * cosDelta - s1 * sinDelta;
         const double secPhi = 1.0 / cosPhi;
@@ -326,7 +324,7 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
                       ds * (1.0 / 30.0) * (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * p.esp - 3.0 * cs)));
         *longitude = adjustedLongitude(p.lonCenter + deltaLon);
     } else {
-        *latitude = kHalfPi * sign(y);
+        *latitude = math::halfPi * sign(y);
         *longitude = p.lonCenter;
     }
     return 0;
