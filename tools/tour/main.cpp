@@ -258,6 +258,23 @@ public:
     }
 };
 
+// The ring's axes as the sun lights it: `lit` the normal of its sunlit face,
+// `along` in its plane towards the sun, `tangent` in its plane across that.
+struct RingLight {
+    Vector3d lit, along, tangent;
+};
+
+RingLight ringLight(const NyRing& ring)
+{
+    const Vector3d sun = ring.inverseRotationIn(nullptr).transformVector(-ring.worldPosition()).normalized();
+    RingLight r;
+    r.lit = Vector3d(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
+    r.along = Vector3d(sun.x, 0.0, sun.z);
+    r.along = r.along.length() > 1e-9 ? r.along.normalized() : Vector3d(1.0, 0.0, 0.0);
+    r.tangent = r.lit.cross(r.along).normalized();
+    return r;
+}
+
 struct ViewResult {
     double medianMs = 0.0;
     int triangles = 0;
@@ -457,14 +474,10 @@ template <class Save> void surfaceObjectViews(Tour& tour, Save save)
     if (auto* ring = dynamic_cast<NyRing*>(tour.engine.system.findBody("Saturn ring"))) {
         // Two hundred metres over the middle of the band on its sunlit side,
         // facing an asteroid half a kilometre off.
-        const Vector3d sun = ring->inverseRotationIn(nullptr).transformVector(-ring->worldPosition()).normalized();
-        const Vector3d up(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
-        Vector3d along(sun.x, 0.0, sun.z);
-        along = along.length() > 1e-9 ? along.normalized() : Vector3d(1.0, 0.0, 0.0);
+        const auto [up, along, tangent] = ringLight(*ring);
         const double middle = 0.5 * (ring->innerRadius + ring->outerRadius);
         // On the side of the planet that faces the sun, looking along the band.
         const Vector3d spot = along * middle;
-        const Vector3d tangent = up.cross(along).normalized();
         tour.place(ring, spot + up * 2000.0, (tangent - up * 0.2).normalized(), up);
         for (int round = 0; round < 4; ++round) {
             for (int i = 0; i < 3; ++i)
@@ -502,11 +515,7 @@ template <class Save> void ringViews(Tour& tour, Save save)
     NyPlanet* saturn = tour.body("Saturn");
     if (!ring || !saturn)
         return;
-    const Vector3d sun = ring->inverseRotationIn(nullptr).transformVector(-ring->worldPosition()).normalized();
-    const Vector3d lit(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
-    Vector3d along(sun.x, 0.0, sun.z);
-    along = along.length() > 1e-9 ? along.normalized() : Vector3d(1.0, 0.0, 0.0);
-    const Vector3d tangent = lit.cross(along).normalized();
+    const auto [lit, along, tangent] = ringLight(*ring);
 
     // Over the sunlit face, a little towards the sun so the planet's day side shows.
     const Vector3d high = lit * 4.2e8 + along * 1.2e8;
@@ -650,10 +659,7 @@ template <class Save> void realDataViews(Tour& tour, Save save)
     auto* ring = dynamic_cast<NyRing*>(tour.engine.system.findBody("Saturn ring"));
     NyPlanet* saturn = tour.body("Saturn");
     if (ring && saturn && viewWanted("saturn-3radii.jpg")) {
-        const Vector3d sun = ring->inverseRotationIn(nullptr).transformVector(-ring->worldPosition()).normalized();
-        const Vector3d lit(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
-        Vector3d along(sun.x, 0.0, sun.z);
-        along = along.length() > 1e-9 ? along.normalized() : Vector3d(1.0, 0.0, 0.0);
+        const auto [lit, along, tangent] = ringLight(*ring);
         // Three radii from the centre, 25 degrees over the sunlit face, on the sun's side.
         const double e = 25.0 * kPi / 180.0;
         const Vector3d eye = (along * std::cos(e) + lit * std::sin(e)) * (3.0 * saturn->radius);
@@ -712,20 +718,16 @@ template <class Save> void jetViews(Tour& tour, Save save)
     tour.engine.showModel = false;
 }
 
-// Close to the ring's outer edge, 600 km above its plane and 3 000 km outside
-// it on the sunlit face, looking along the edge as it curves away: the edge
-// stays a smooth arc, near and far.
+// Near the ring's outer edge, 8 000 km above its sunlit face and 2 000 km
+// outside it, looking along the edge as it curves away: the edge stays a
+// smooth arc, near and far.
 template <class Save> void ringEdgeView(Tour& tour, Save save)
 {
     auto* ring = dynamic_cast<NyRing*>(tour.engine.system.findBody("Saturn ring"));
     NyPlanet* saturn = tour.body("Saturn");
     if (!ring || !saturn || !viewWanted("ring-edge.jpg"))
         return;
-    const Vector3d sun = ring->inverseRotationIn(nullptr).transformVector(-ring->worldPosition()).normalized();
-    const Vector3d lit(0.0, sun.y < 0.0 ? -1.0 : 1.0, 0.0);
-    Vector3d along(sun.x, 0.0, sun.z);
-    along = along.length() > 1e-9 ? along.normalized() : Vector3d(1.0, 0.0, 0.0);
-    const Vector3d tangent = lit.cross(along).normalized();
+    const auto [lit, along, tangent] = ringLight(*ring);
     const Vector3d eye = along * (ring->outerRadius + 2.0e6) + lit * 8.0e6;
     tour.place(ring, eye, (tangent - along * 0.2 - lit * 0.35).normalized(), lit);
     for (int i = 0; i < 6; ++i)
