@@ -3,12 +3,14 @@
 #include "terrain/NyQuadtree.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -76,7 +78,58 @@ WorkerPool& pool()
     return instance;
 }
 
+// While a round is out the tree has the shape of the committed cell only
+// where parents were in view when the round was planned: a parent that came
+// into view since draws its quadrants itself, and the neighbours of those
+// quadrants must not assume them split out. Each mask that says split out is
+// checked against the tree (same-size neighbours on the same cube face; seams
+// across faces keep their masks).
+void matchMasksToTree(std::span<const PatchBuilds::Target> targets)
+{
+    struct Key {
+        std::int32_t level, x, y, z;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            std::uint64_t h = static_cast<std::uint32_t>(k.level);
+            for (std::int32_t v : {k.x, k.y, k.z})
+                h = h * 0x9E3779B97F4A7C15ull + static_cast<std::uint32_t>(v);
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    std::unordered_set<Key, KeyHash> present;
+    std::vector<NyQuadtree*> patches;
+    const auto collect = [&](auto&& self, NyQuadtree& p) -> void {
+        const Vector3i& c = p.cells[NyQuadtree::centreVertex];
+        present.insert({p.level, c.x, c.y, c.z});
+        patches.push_back(&p);
+        for (auto& child : p.children)
+            if (child)
+                self(self, *child);
+    };
+    for (const PatchBuilds::Target& t : targets)
+        if (t.root->planet)
+            collect(collect, *t.root);
+    for (NyQuadtree* p : patches) {
+        const std::int64_t d = p->owner->faceResolution / 2;
+        const Vector3i c = p->cells[NyQuadtree::centreVertex];
+        const Vector3i a1 = p->cells[8] - p->cells[0];
+        const Vector3i a2 = p->cells[72] - p->cells[0];
+        const Vector3i neighbour[4] = {c - a2, c + a1, c + a2, c - a1};
+        for (int e = 0; e < 4; ++e) {
+            bool& split = p->neighbourSplit[(e + 2) % 4];
+            const Vector3i& n = neighbour[e];
+            const bool onFace = std::llabs(n.x) <= d && std::llabs(n.y) <= d && std::llabs(n.z) <= d;
+            if (split && onFace && !present.count({p->level, n.x, n.y, n.z}))
+                split = false;
+        }
+    }
+}
+
 std::atomic<std::int64_t> workerBuilds{0};
+std::atomic<int> minimumRoundFrames{0};
 
 } // namespace
 
@@ -88,6 +141,8 @@ struct PatchBuilds::Round {
     };
     std::vector<Job> jobs;
     std::vector<Target> targets;
+    // Updates since the round went out.
+    int frames = 0;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> remaining{0};
     std::atomic<bool> cancelled{false};
@@ -146,6 +201,11 @@ std::int64_t PatchBuilds::builtOnWorkers()
     return workerBuilds.load();
 }
 
+void PatchBuilds::setMinimumRoundFrames(int frames)
+{
+    minimumRoundFrames = std::max(0, frames);
+}
+
 void PatchBuilds::cancel()
 {
     if (!round_)
@@ -158,7 +218,7 @@ void PatchBuilds::cancel()
 
 bool PatchBuilds::collect()
 {
-    if (!round_->done())
+    if (++round_->frames <= minimumRoundFrames || !round_->done())
         return false;
     // Parents come before their children in a round's tree order, and a
     // round never holds both: the objects are placed in the order a build in
@@ -182,6 +242,7 @@ void PatchBuilds::update(C3DCamera* camera, std::span<const Target> targets)
         // Nothing of the tree may go while the workers read it.
         for (const Target& t : committed_)
             t.root->refresh(camera, t.cell, t.minimumLevel, false);
+        matchMasksToTree(committed_);
         return;
     }
     if (committed_.size() != targets.size())
@@ -211,6 +272,7 @@ void PatchBuilds::update(C3DCamera* camera, std::span<const Target> targets)
     for (int n = 0; n < tasks; ++n)
         pool().post([round] { round->work(); });
     round_ = std::move(round);
+    matchMasksToTree(committed_);
 }
 
 void PatchBuilds::wait()

@@ -53,6 +53,10 @@ public:
     static int workers();
     // Patches built by the workers so far (all bodies).
     static std::int64_t builtOnWorkers();
+    // Rounds are attached no sooner than this many updates after they went
+    // out, however fast the workers are (0, the default: at the first update
+    // that finds them built). Lets tests see the frames while a round is out.
+    static void setMinimumRoundFrames(int frames);
 
     // The per-frame split and merge of a body's roots.
     void update(C3DCamera* camera, std::span<const Target> targets);

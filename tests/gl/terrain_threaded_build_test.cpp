@@ -62,10 +62,57 @@ void collect(const NyQuadtree& node, int body, Tree& out)
             collect(*child, body, out);
 }
 
+// Patches whose neighbour masks disagree with the tree: the mask says the
+// same-size neighbour is split out (so the edge is drawn at full resolution)
+// and it is not, or the other way round. Judged only where the neighbour's
+// parent is in the tree and in view (elsewhere nothing is built).
+int maskMismatches(const NyPlanet& body)
+{
+    using Key = std::tuple<int, int, int, int>;
+    std::map<Key, const NyQuadtree*> byCentre;
+    std::vector<const NyQuadtree*> all;
+    std::function<void(const NyQuadtree&)> add = [&](const NyQuadtree& p) {
+        const Vector3i& c = p.cells[NyQuadtree::centreVertex];
+        byCentre[{p.level, c.x, c.y, c.z}] = &p;
+        all.push_back(&p);
+        for (const auto& child : p.children)
+            if (child)
+                add(*child);
+    };
+    for (const auto& root : body.faceRoots)
+        add(*root);
+    // The patch at level L + 1 of which a level-L centre is a quadrant centre.
+    std::map<Key, const NyQuadtree*> byQuadrant;
+    for (const NyQuadtree* p : all)
+        for (int q : NyQuadtree::quadrantCentre) {
+            const Vector3i& c = p->cells[q];
+            byQuadrant[{p->level - 1, c.x, c.y, c.z}] = p;
+        }
+    int mismatches = 0;
+    for (const NyQuadtree* p : all) {
+        const Vector3i c = p->cells[NyQuadtree::centreVertex];
+        const Vector3i a1 = p->cells[8] - p->cells[0];
+        const Vector3i a2 = p->cells[72] - p->cells[0];
+        const Vector3i neighbour[4] = {c - a2, c + a1, c + a2, c - a1};
+        for (int e = 0; e < 4; ++e) {
+            const Key key{p->level, neighbour[e].x, neighbour[e].y, neighbour[e].z};
+            const auto parent = byQuadrant.find(key);
+            if (parent == byQuadrant.end() || !parent->second->visible)
+                continue;
+            mismatches += p->neighbourSplit[(e + 2) % 4] != (byCentre.count(key) == 1);
+        }
+    }
+    return mismatches;
+}
+
 struct ThreadedBuild : ::testing::Test {
     PlanetScene scene;
     void SetUp() override { ASSERT_TRUE(scene.start()) << "no offscreen OpenGL"; }
-    void TearDown() override { PatchBuilds::setWorkers(0); }
+    void TearDown() override
+    {
+        PatchBuilds::setWorkers(0);
+        PatchBuilds::setMinimumRoundFrames(0);
+    }
 
     bool pending() const
     {
@@ -88,8 +135,12 @@ struct ThreadedBuild : ::testing::Test {
     // given number of workers; with `settleEachStep` every step's tree is
     // finished before the next step (so it must equal the frame thread's at
     // every step), else the frames go on while the workers build.
+    // Frames of the last descent whose masks disagreed with the tree.
+    int mismatchedFrames = 0;
+
     Tree descend(int workers, bool settleEachStep)
     {
+        mismatchedFrames = 0;
         PatchBuilds::setWorkers(workers);
         scene.load(kTestEarth, "ThreadEarth");
         NyPlanet& earth = *scene.planet;
@@ -107,6 +158,7 @@ struct ThreadedBuild : ::testing::Test {
             scene.refine(1);
             if (settleEachStep)
                 settle();
+            mismatchedFrames += maskMismatches(earth) > 0;
         }
         settle();
         Tree tree;
@@ -137,7 +189,11 @@ TEST_F(ThreadedBuild, FramesThatDoNotWaitBuildTheSamePatches)
     const Tree single = descend(0, false);
     const std::int64_t attachedBefore = NyQuadtree::createdCount;
     const std::int64_t builtBefore = PatchBuilds::builtOnWorkers();
+    EXPECT_EQ(mismatchedFrames, 0) << "frame thread";
+    // Each round stays out for a few frames, as on a busy machine.
+    PatchBuilds::setMinimumRoundFrames(3);
     const Tree threaded = descend(2, false);
+    EXPECT_EQ(mismatchedFrames, 0) << "workers";
     EXPECT_EQ(NyQuadtree::createdCount - attachedBefore, PatchBuilds::builtOnWorkers() - builtBefore)
         << "with workers every patch attached was built on one";
     // Patches out of view are kept but never built there, so a tree whose
@@ -192,6 +248,56 @@ TEST_F(ThreadedBuild, EveryVertexHasItsSurfacesColour)
         visit(*root);
     EXPECT_GT(underSea, 0) << "the coast has ground under the sea";
     EXPECT_GT(checked, 0);
+}
+
+TEST_F(ThreadedBuild, MasksFollowTheTreeWhileRoundsAreOut)
+{
+    // Fast and low over Mars, turning, each round held out for a few frames
+    // so that parents come into view while the workers build: the quadrants
+    // they draw themselves meanwhile must not be taken for split out by their
+    // neighbours, with workers as without.
+    auto magenta = [](int r, int g, int b) { return r > 250 && g < 5 && b > 250; };
+    scene.background[0] = 1.0f;
+    scene.background[2] = 1.0f;
+    int worst[2] = {0, 0};
+    int mismatched[2] = {0, 0};
+    PatchBuilds::setMinimumRoundFrames(3);
+    for (int run = 0; run < 2; ++run) {
+        PatchBuilds::setWorkers(run == 0 ? 0 : 2);
+        scene.load(R"(<PLANET NAME="%1" TYPE="MARS" RADIUS="3389500" HEIGHT="12000" ORBIT="227939200000"
+             YEAR_DURATION="686.98" DAY_DURATION="24.623"/>)",
+                   "ThreadFlightMars");
+        NyPlanet& planet = *scene.planet;
+        const Vector3d start = Vector3d(-1.0, 0.3, 0.2).normalized();
+        const Vector3d north(0.0, 1.0, 0.0);
+        const Vector3d along = (north - start * north.dot(start)).normalized();
+        scene.place(start, 2000.0, along);
+        scene.refine(20);
+        settle();
+        double ground = (scene.camera->position.length() - planet.radius) - planet.distanceTo(scene.camera);
+        const int frames = 300;
+        for (int i = 0; i < frames; ++i) {
+            const Vector3d up = (start + along * (10.0 * i / planet.radius)).normalized();
+            const Vector3d ahead = (along - up * along.dot(up)).normalized();
+            const Vector3d side = up.cross(ahead).normalized();
+            const double heading = 2.0 * i * 3.14159265358979 / 180.0;
+            const Vector3d look = ahead * std::cos(heading) + side * std::sin(heading);
+            const double pitch = 10.0 * 3.14159265358979 / 180.0;
+            scene.place(up, ground + 100.0 - 80.0 * i / (frames - 1), look * std::cos(pitch) - up * std::sin(pitch));
+            scene.refine(1);
+            scene.drawFrame(true);
+            const int holes =
+                scene.countPixels(scene.grab(), PlanetScene::height * 6 / 10, PlanetScene::height - 1, magenta);
+            worst[run] = std::max(worst[run], holes);
+            mismatched[run] += maskMismatches(planet) > 0;
+            ground = (scene.camera->position.length() - planet.radius) - planet.distanceTo(scene.camera);
+        }
+    }
+    EXPECT_EQ(mismatched[0], 0) << "frames whose neighbour masks disagree with the tree, frame thread";
+    EXPECT_EQ(mismatched[1], 0) << "frames whose neighbour masks disagree with the tree, workers";
+    // A quadrant drawn by its parent can still sit next to patches two levels
+    // finer, which no mask closes: a few pixels may show, not whole seams.
+    EXPECT_LE(worst[1], worst[0] + 20) << "background pixels below the horizon in one frame";
 }
 
 } // namespace
