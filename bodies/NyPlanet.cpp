@@ -19,7 +19,7 @@
 #include <cstdio>
 
 int NyPlanet::planetCount = 0;
-std::array<CImage*, 3> NyPlanet::sharedFineTextures{};
+std::array<SharedImage, 3> NyPlanet::sharedFineTextures{};
 std::array<GLuint, 32> NyPlanet::causticTextures{};
 
 namespace {
@@ -72,8 +72,7 @@ NyPlanet::NyPlanet()
 
     if (++planetCount == 1) {
         for (int i = 0; i < 3; ++i) {
-            sharedFineTextures[i] = new CImage;
-            sharedFineTextures[i]->clear();
+            sharedFineTextures[i] = SharedImage::make();
             sharedFineTextures[i]->makeFractal(256, 256, GL_LUMINANCE);
         }
         sharedFineTextures[0]->upload(2);
@@ -97,27 +96,21 @@ NyPlanet::~NyPlanet()
         cloudLayer->builds.cancel();
     for (std::unique_ptr<NyQuadtree>& root : faceRoots)
         root.reset();
-    if (type != SeaLayer) {
-        for (CImage*& image : cubeImages)
-            destroyImage(image);
-        cloudLayer.reset();
-        waterLayer.reset();
-        heightfieldSamples.reset();
-        destroyImage(colourImage);
-        for (int i = 0; i < 3; ++i) {
-            if (fineTextures[i] != sharedFineTextures[i])
-                destroyImage(fineTextures[i]);
-        }
-    }
-    // A sea layer only points at its planet's images and samples.
-    cubeImages.fill(nullptr);
-    fineTextures.fill(nullptr);
+    // The pictures and samples go with their last owner (a sea layer shares
+    // its planet's).
+    cloudLayer.reset();
+    waterLayer.reset();
+    for (SharedImage& image : cubeImages)
+        image.reset();
+    for (SharedImage& image : fineTextures)
+        image.reset();
+    colourImage.reset();
     heightfieldSamples.reset();
     areas.clear();
 
     if (--planetCount == 0) {
-        for (CImage*& image : sharedFineTextures)
-            destroyImage(image);
+        for (SharedImage& image : sharedFineTextures)
+            image.reset();
     }
 }
 
@@ -156,16 +149,12 @@ void NyPlanet::loadFineTextures(const std::string& path1, const std::string& pat
 {
     const std::string* paths[3] = {&path1, &path2, &path3};
     for (int i = 0; i < 3; ++i) {
-        if (fineTextures[i] != sharedFineTextures[i])
-            destroyImage(fineTextures[i]);
-        auto* image = new CImage;
-        image->clear();
+        fineTextures[i].reset();
+        SharedImage image = SharedImage::make();
         if (!paths[i]->empty() && image->load(*paths[i], false)) {
             image->upload(4);
             fineTextures[i] = image;
         } else {
-            image->release();
-            delete image;
             fineTextures[i] = sharedFineTextures[i];
         }
     }
@@ -284,23 +273,19 @@ void NyPlanet::readConfig(const QDomElement& element)
 
     // 8. Colour map, kept in memory for the colour query.
     if (element.hasAttribute(QStringLiteral("TEXTURE"))) {
-        destroyImage(colourImage);
-        auto* image = new CImage;
-        image->clear();
+        colourImage.reset();
+        ImagePtr image(new CImage{});
         if (image->load(XmlFile::text(element, "TEXTURE"), false)) {
             image->keepPixels = true;
             image->upload(1);
-            colourImage = image;
-        } else {
-            image->release();
-            delete image;
+            colourImage = std::move(image);
         }
     }
 
     // 9. Building the surface takes a while: say so on screen.
     const std::string loadingText = "Please wait! Initializing planet: " + name + " ...";
     if (showLoading)
-        showLoading(loadingText, colourImage);
+        showLoading(loadingText, colourImage.get());
     else
         qWarning("%s", loadingText.c_str());
 

@@ -8,6 +8,7 @@
 // A planet is made empty and then configured once from its XML element; this
 // file also holds the surface queries the terrain asks (slots 6 … 10).
 #include "bodies/LODObject.h"
+#include "support/CImage.h"
 #include "support/GLState.h"
 
 #include <GL/gl.h>
@@ -45,13 +46,12 @@ public:
     // Global height samples, heightfieldWidth × heightfieldHeight, bottom row
     // first. The sea layer shares its planet's.
     std::shared_ptr<float[]> heightfieldSamples;
-    // Surface texture of each cube face; owned, except by a sea layer, which
-    // shows its planet's.
-    std::array<CImage*, 6> cubeImages{};
-    // The three detail textures: owned, or the shared defaults.
-    std::array<CImage*, 3> fineTextures{};
+    // Surface texture of each cube face; a sea layer shares its planet's.
+    std::array<SharedImage, 6> cubeImages{};
+    // The three detail textures: the planet's own, or the shared defaults.
+    std::array<SharedImage, 3> fineTextures{};
     // The colour map of the whole planet, pixels kept for cellColour; may be null.
-    CImage* colourImage = nullptr;
+    ImagePtr colourImage;
     // Elevation areas, searched in order by the height and colour queries.
     std::vector<std::unique_ptr<TerrainArea>> areas;
     // The areas' named markers on the surface (warp targets), listed among the
@@ -82,7 +82,7 @@ public:
     // Planets alive (stars, seas and cloud layers included).
     static int planetCount;
     // Procedural detail textures used where a planet names none of its own.
-    static std::array<CImage*, 3> sharedFineTextures;
+    static std::array<SharedImage, 3> sharedFineTextures;
     // The water caustic animation; loaded with the first planet, kept for the run.
     static std::array<GLuint, 32> causticTextures;
 

@@ -89,7 +89,7 @@ void solidSphere(double radius, int slices, int stacks)
 // the layer cannot show and is neither refined nor drawn.
 bool cloudsCanShow(const NyPlanet& clouds)
 {
-    const CImage* picture = clouds.colourImage;
+    const CImage* picture = clouds.colourImage.get();
     if (picture && picture->pixels && picture->width > 0 && picture->height > 0)
         return true;
     return std::any_of(clouds.areas.begin(), clouds.areas.end(),

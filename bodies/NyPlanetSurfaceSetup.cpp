@@ -201,8 +201,8 @@ void NyPlanet::buildCubeImage(int face, const Vector3i& centre, const Vector3i& 
     const char* path = cachePath.c_str();
 
     const int t = std::clamp(heightfieldSize, 1, 1024);
-    auto* image = new CImage();
-    cubeImages[face] = image;
+    cubeImages[face] = SharedImage::make();
+    CImage* image = cubeImages[face];
     const int level = log2Floor(faceResolution);
     const TexelColour colourAt = [this, level](const Vector3i& cell) {
         const double h = cellHeight(cell.x, cell.y, cell.z, level, 0.0);

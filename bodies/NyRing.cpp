@@ -79,9 +79,9 @@ NyRing::~NyRing()
     // The roots ask their owner while they go; the pictures outlive them.
     for (auto& root : segmentRoots)
         root.reset();
-    destroyImage(ringImage);
-    destroyImage(ringFineImage);
-    destroyImage(blackImage);
+    ringImage.reset();
+    ringFineImage.reset();
+    blackImage.reset();
 }
 
 bool NyRing::readRequired(const QDomElement& element, const std::string& ringName, double& inner, double& outer,
@@ -161,12 +161,7 @@ void NyRing::setRingShape(double inner, double outer, double height, double axis
 
 void NyRing::loadRingTextures(const std::string& ringPath, const std::string& finePath)
 {
-    destroyImage(ringImage);
-    destroyImage(ringFineImage);
-    destroyImage(blackImage);
-
-    ringImage = new CImage;
-    ringImage->clear();
+    ringImage = SharedImage::make();
     if (ringPath.empty() || !ringImage->load(ringPath, true)) {
         ringImage->release();
         ringImage->clear();
@@ -181,8 +176,7 @@ void NyRing::loadRingTextures(const std::string& ringPath, const std::string& fi
     heightfieldSize = sizeLog >= 0 ? (1 << sizeLog) : 0;
     heightfieldLevel = log2Floor(patchSize) + log2Floor(faceResolution) - sizeLog;
 
-    ringFineImage = new CImage;
-    ringFineImage->clear();
+    ringFineImage = SharedImage::make();
     if (finePath.empty() || !ringFineImage->load(finePath, true)) {
         ringFineImage->release();
         ringFineImage->clear();
@@ -192,8 +186,7 @@ void NyRing::loadRingTextures(const std::string& ringPath, const std::string& fi
     ringFineImage->upload(4);
 
     // Without the file the texture stays empty; the reader has said why.
-    blackImage = new CImage;
-    blackImage->clear();
+    blackImage = SharedImage::make();
     blackImage->load("Data/black.bmp", true);
     blackImage->upload(4);
 }

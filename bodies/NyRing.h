@@ -10,6 +10,7 @@
 // through CENTER; the ring has no orbit of its own.
 #include "bodies/LODObject.h"
 #include "bodies/RingShape.h"
+#include "support/CImage.h"
 
 #include <array>
 #include <cstdint>
@@ -34,10 +35,10 @@ public:
     Vector3i faceAxis2;
     // Colour picture of one segment (pixels kept: the colour query and the
     // asteroid placement read it), detail texture, and the black picture the
-    // terrain fades the finest ring patches into. Owned.
-    CImage* ringImage = nullptr;
-    CImage* ringFineImage = nullptr;
-    CImage* blackImage = nullptr;
+    // terrain fades the finest ring patches into.
+    SharedImage ringImage;
+    SharedImage ringFineImage;
+    SharedImage blackImage;
     double innerRadius = 0.0;
     double outerRadius = 0.0;
     // Scratch colours (one RGBA quadruple per patch vertex) that the terrain

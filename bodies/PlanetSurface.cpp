@@ -341,7 +341,7 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
         const double column = (std::atan2(di, dk) + math::shortPi) * colourImage->width * kInverseTwoPi;
         const double row = (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * colourImage->height;
         colour = samplePicture(*colourImage, column, row);
-        sampled = colourImage;
+        sampled = colourImage.get();
     }
 
     if (!sampled) {

@@ -780,11 +780,17 @@ void CImage::upload(int mode)
     }
 }
 
-void destroyImage(CImage*& image)
+void ImageDeleter::operator()(CImage* image) const
 {
     if (!image)
         return;
     image->release();
     delete image;
-    image = nullptr;
+}
+
+SharedImage SharedImage::make()
+{
+    SharedImage s;
+    s.image = std::shared_ptr<CImage>(new CImage{}, ImageDeleter{});
+    return s;
 }

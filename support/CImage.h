@@ -5,7 +5,8 @@
 // CImage is a plain record. It owns `pixels` (allocated with new[]) and `textureId`, but it
 // has no destructor: owners call release() when they are done, and users that only want the
 // texture take `textureId`, set it to 0 and then release the record. Copying a record copies
-// the pointer, not the pixels; only one copy may be released.
+// the pointer, not the pixels; only one copy may be released. Records made with new are held
+// by ImagePtr (one owner) or SharedImage (several), which release them.
 //
 // The readers, the fading-mipmap computation and the fractal are pure CPU work and need no
 // OpenGL context; only upload(), release() and buildFadingMipmaps() talk to OpenGL.
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +78,31 @@ private:
 std::string checkBmpHeader(const unsigned char* data, std::size_t size);
 
 // Frees a picture made with new: its pixels, its texture and the record. Null is fine.
-void destroyImage(CImage*& image);
+struct ImageDeleter {
+    void operator()(CImage* image) const;
+};
+
+// A picture with one owner.
+using ImagePtr = std::unique_ptr<CImage, ImageDeleter>;
+
+// A picture with one or more owners: the last to let go frees the pixels and the texture
+// (so, like every texture, while a context is current). A sea layer draws with its planet's
+// pictures, and planets without detail pictures of their own share the procedural ones.
+// Like QPointer it converts to the plain pointer the drawing code reads.
+class SharedImage {
+public:
+    SharedImage() = default;
+    // A fresh (cleared) record with this one owner.
+    static SharedImage make();
+
+    CImage* get() const { return image.get(); }
+    operator CImage*() const { return image.get(); }
+    CImage* operator->() const { return image.get(); }
+    void reset() { image.reset(); }
+
+private:
+    std::shared_ptr<CImage> image;
+};
 
 
 // Channels per pixel of an OpenGL pixel format of the table above; 0 for any other format.

@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 int NyStar::starCount = 0;
-CImage* NyStar::defaultCoronaImage = nullptr;
+SharedImage NyStar::defaultCoronaImage;
 
 namespace {
 
@@ -42,7 +42,6 @@ NyStar::NyStar()
 {
     type = Sun;
     lightId = -1;
-    coronaTexture = nullptr;
     if (++starCount == 1)
         createDefaultCorona();
 }
@@ -51,9 +50,9 @@ NyStar::~NyStar()
 {
     // The star's colours answer its builds' colour queries.
     builds.cancel();
-    releaseCoronaTexture();
+    coronaTexture.reset();
     if (--starCount == 0)
-        destroyDefaultCorona();
+        defaultCoronaImage.reset();
 }
 
 unsigned char NyStar::defaultCoronaValue(double distance)
@@ -71,8 +70,7 @@ unsigned char NyStar::defaultCoronaTexel(int i, int j)
 
 void NyStar::createDefaultCorona()
 {
-    auto* image = new CImage;
-    image->clear();
+    SharedImage image = SharedImage::make();
     unsigned char* texels = image->allocate(defaultCoronaSize, defaultCoronaSize, GL_ALPHA);
     if (texels) {
         for (int j = 0; j < defaultCoronaSize; ++j)
@@ -83,23 +81,6 @@ void NyStar::createDefaultCorona()
     defaultCoronaImage = image;
 }
 
-void NyStar::destroyDefaultCorona()
-{
-    if (!defaultCoronaImage)
-        return;
-    defaultCoronaImage->release();
-    delete defaultCoronaImage;
-    defaultCoronaImage = nullptr;
-}
-
-void NyStar::releaseCoronaTexture()
-{
-    if (coronaTexture && coronaTexture != defaultCoronaImage) {
-        coronaTexture->release();
-        delete coronaTexture;
-    }
-    coronaTexture = nullptr;
-}
 
 void NyStar::readConfig(const QDomElement& element)
 {
@@ -162,19 +143,14 @@ void NyStar::setCorona(float hotRed, float hotGreen, float hotBlue, float coldRe
 {
     hotColour = {hotRed, hotGreen, hotBlue};
     coldColour = {coldRed, coldGreen, coldBlue};
-    releaseCoronaTexture();
     coronaTexture = defaultCoronaImage;
     if (textureFile.empty())
         return;
-    auto* image = new CImage;
-    image->clear();
+    SharedImage image = SharedImage::make();
     // The reader's own warning is the only message: the default glow is a fine stand-in.
     if (image->load(textureFile, false)) {
         image->upload(1);
         coronaTexture = image;
-    } else {
-        image->release();
-        delete image;
     }
 }
 

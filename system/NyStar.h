@@ -24,8 +24,8 @@ class QString;
 
 class NyStar : public NyPlanet {
 public:
-    // The star's corona picture: owned, or the shared defaultCoronaImage.
-    CImage* coronaTexture = nullptr;
+    // The star's corona picture: its own, or the shared defaultCoronaImage.
+    SharedImage coronaTexture;
     // GL_LIGHT0 + n for the light this star drives, −1 for none.
     std::int32_t lightId = -1;
     std::array<float, 3> lightColour{1.0f, 1.0f, 1.0f};
@@ -35,7 +35,7 @@ public:
 
     // Stars alive, and the corona picture they share.
     static int starCount;
-    static CImage* defaultCoronaImage;
+    static SharedImage defaultCoronaImage;
     static constexpr int defaultCoronaSize = 256;
 
     // Needs a current GL context: the first star uploads the shared corona.
@@ -104,7 +104,5 @@ public:
     static CoronaAxes coronaAxes(const Vector3d& D, const CDoubleQuaternion& orientation, double radius);
 
 private:
-    void releaseCoronaTexture();
     static void createDefaultCorona();
-    static void destroyDefaultCorona();
 };

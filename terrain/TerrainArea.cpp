@@ -45,14 +45,6 @@ float toFloatHeight(double value)
     return static_cast<float>(value); // NaN stays NaN
 }
 
-void TerrainPictureDeleter::operator()(CImage* image) const
-{
-    if (!image)
-        return;
-    image->release();
-    delete image;
-}
-
 std::size_t TerrainArea::sampleLimit()
 {
     return currentSampleLimit;

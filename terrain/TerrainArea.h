@@ -5,6 +5,7 @@
 //
 // Samples are stored column-major: sample (c, r) is element c * rows + r, a whole
 // south-to-north profile after another, the order both file formats use.
+#include "support/CImage.h"
 #include "terrain/utmTools.h"
 
 #include <array>
@@ -19,12 +20,6 @@ struct CImage;
 
 // A height in a 32-bit float; values beyond the float range saturate.
 float toFloatHeight(double value);
-
-// A picture owned by an area; releases its pixels (and texture, if any) on the
-// way out.
-struct TerrainPictureDeleter {
-    void operator()(CImage* image) const;
-};
 
 class TerrainArea {
 public:
@@ -53,7 +48,7 @@ public:
     float minHeight = 0.0f;
     float maxHeight = 0.0f;
     std::int32_t level = 0; // patch level from which the area supplies heights
-    std::unique_ptr<CImage, TerrainPictureDeleter> picture; // colour picture, may be null
+    ImagePtr picture; // colour picture, may be null
     std::int32_t columns = 0; // profiles from west to east
     std::int32_t rows = 0; // samples per profile, south to north
     std::string name;

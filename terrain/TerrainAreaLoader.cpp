@@ -159,7 +159,7 @@ LoadedTerrainArea readTerrainArea(C3DBase* planet, const TerrainAreaPlanet& info
     area->computeMinMax();
 
     if (element.hasAttribute("TEXTURE")) {
-        std::unique_ptr<CImage, TerrainPictureDeleter> picture(new CImage);
+        ImagePtr picture(new CImage{});
         // Kept in memory for the colour query, never uploaded. A picture that did
         // not load (the image reader warned) is not kept: the colour query would
         // index its empty pixels.

@@ -321,8 +321,10 @@ TEST(PlanetDescription, OwnTexturesAndSharedFallbacks)
     writePicture(dir + "/detail.bmp", 4, 4);
 
     NyPlanet keeper; // the shared textures outlive the planet below
-    const std::array<CImage*, 3> shared = NyPlanet::sharedFineTextures;
-    for (CImage* s : shared) {
+    std::array<const CImage*, 3> shared{};
+    for (int i = 0; i < 3; ++i)
+        shared[i] = NyPlanet::sharedFineTextures[i];
+    for (const CImage* s : shared) {
         ASSERT_NE(s, nullptr);
         EXPECT_NE(s->textureId, 0u);
     }
@@ -342,7 +344,8 @@ TEST(PlanetDescription, OwnTexturesAndSharedFallbacks)
         const auto q = planetFrom(R"(<PLANET RADIUS="1000" TEXTURE=")" + dir + R"(/missing.bmp"/>)");
         EXPECT_EQ(q->colourImage, nullptr);
     }
-    EXPECT_EQ(NyPlanet::sharedFineTextures, shared);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(NyPlanet::sharedFineTextures[i], shared[i]);
     EXPECT_NE(shared[0]->textureId, 0u);
 }
 
@@ -368,10 +371,8 @@ TEST(PlanetDescription, SeaLayerSharesItsPlanetsSamplesAndPictures)
     planet.waterColour = {0.1f, 0.2f, 0.3f};
     planet.heightfieldSize = 64;
     planet.heightfieldSamples = std::shared_ptr<float[]>(new float[4]{1, 2, 3, 4});
-    for (CImage*& image : planet.cubeImages) {
-        image = new CImage;
-        image->clear();
-    }
+    for (SharedImage& image : planet.cubeImages)
+        image = SharedImage::make();
     planet.createWaterLayer();
     ASSERT_NE(planet.waterLayer, nullptr);
     NyPlanet& sea = *planet.waterLayer;

@@ -40,10 +40,9 @@ std::unique_ptr<TerrainArea> squareArea(double west, double east, double south, 
     return area;
 }
 
-CImage* rgbPicture(int width, int height, const std::vector<std::uint8_t>& rgb, GLenum format = GL_RGB)
+ImagePtr rgbPicture(int width, int height, const std::vector<std::uint8_t>& rgb, GLenum format = GL_RGB)
 {
-    auto* image = new CImage;
-    image->clear();
+    ImagePtr image(new CImage{});
     image->allocate(width, height, format);
     std::copy(rgb.begin(), rgb.end(), image->pixels);
     return image;
@@ -330,7 +329,7 @@ TEST_F(SurfaceFixture, AreaPicturesComeBeforeThePlanetsPicture)
     rgb[(1 * 3 + 1) * 3 + 0] = 90;
     rgb[(1 * 3 + 1) * 3 + 1] = 60;
     rgb[(1 * 3 + 1) * 3 + 2] = 30;
-    area->picture.reset(rgbPicture(3, 3, rgb));
+    area->picture = rgbPicture(3, 3, rgb);
     planet.areas.push_back(std::move(area));
     expectColour(planet.cellColour(0.0, 0, 0, 8),
                  {90 / 255.0f + kDither0, 60 / 255.0f + kDither0, 30 / 255.0f + kDither0, 1}, "inside the area");

@@ -167,9 +167,7 @@ TEST(RingBody, ColourIsThePictureRepeatedInEverySegment)
     EXPECT_NEAR(rgb[1], 128 / 255.f, 1e-6);
     EXPECT_NEAR(rgb[3], 1.0f, 1e-6);
 
-    ring->ringImage->release();
-    delete ring->ringImage;
-    ring->ringImage = nullptr;
+    ring->ringImage.reset();
     const RGBA white = ring->cellColour(0.0, 5, 5, 0);
     EXPECT_EQ(white, (RGBA{1, 1, 1, 1})) << "no picture: white";
 }

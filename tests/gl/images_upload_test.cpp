@@ -170,6 +170,35 @@ TEST_F(Upload, TextureFileOutlivesItsPicture)
     glDeleteTextures(1, &texture);
 }
 
+// The texture of a shared picture lives until its last owner lets go (a sea
+// layer keeps drawing with its planet's pictures while either is alive); a
+// picture with one owner goes with it.
+TEST_F(Upload, PictureTexturesGoWithTheirLastOwner)
+{
+    SharedImage planet = SharedImage::make();
+    *planet.get() = patterned(4, 4, GL_RGB);
+    planet->upload(1);
+    const GLuint name = planet->textureId;
+    ASSERT_TRUE(glIsTexture(name));
+    {
+        SharedImage sea = planet;
+        planet.reset();
+        EXPECT_EQ(planet.get(), nullptr);
+        EXPECT_TRUE(glIsTexture(name)) << "the sea still draws with it";
+    }
+    EXPECT_FALSE(glIsTexture(name));
+
+    GLuint alone = 0;
+    {
+        ImagePtr image(new CImage{});
+        *image = patterned(4, 4, GL_RGB);
+        image->upload(1);
+        alone = image->textureId;
+        ASSERT_TRUE(glIsTexture(alone));
+    }
+    EXPECT_FALSE(glIsTexture(alone));
+}
+
 TEST_F(Upload, MultitextureEntryPointsSwitchUnits)
 {
     ASSERT_TRUE(loadMultitexture());
