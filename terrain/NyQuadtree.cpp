@@ -187,7 +187,7 @@ void NyQuadtree::collectWanted(C3DCamera* camera, const Vector3i& cameraCell, st
             continue;
         if (children[q])
             children[q]->collectWanted(camera, cameraCell, minimumLevel, out);
-        else if (visible)
+        else
             out.emplace_back(this, q);
     }
 }

@@ -9,8 +9,9 @@
 // Leaves are refined around the observer every frame: a quadrant is split when
 // the observer's cell is near enough on the integer grid, and merged (deleted,
 // with its whole subtree) as soon as it is not. Out of view nothing new is
-// built, but near patches are kept, so turning the head back costs nothing;
-// merging by distance alone keeps memory bounded by what is near the observer.
+// built in the frame (worker threads build it; see PatchBuilds), but near
+// patches are kept, so turning the head back costs nothing; merging by
+// distance alone keeps memory bounded by what is near the observer.
 //
 // Each patch is drawn from one float vertex buffer made at its first draw, with
 // shared triangle lists: one call per pass and no per-frame vertex work.
@@ -135,9 +136,9 @@ public:
     // patches there are, and the merges unless `merge` is false (while patches
     // are being built from this tree, no patch of it may go; see PatchBuilds).
     void refresh(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel, bool merge = true);
-    // The children this subtree wants for the cell and does not have, where
-    // their parent is in view, in tree order (parent, quadrant). Sets the
-    // visibility of the patches it passes.
+    // The children this subtree wants for the cell and does not have, in view
+    // or not, in tree order (parent, quadrant). Sets the visibility of the
+    // patches it passes.
     void collectWanted(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel,
                        std::vector<std::pair<NyQuadtree*, int>>& out);
     // Builds child q from this patch (vertex inheritance and new heights) and

@@ -78,10 +78,10 @@ WorkerPool& pool()
     return instance;
 }
 
-// While a round is out the tree has the shape of the committed cell only
-// where parents were in view when the round was planned: a parent that came
-// into view since draws its quadrants itself, and the neighbours of those
-// quadrants must not assume them split out. Each mask that says split out is
+// While a round is out the tree has the shape of the committed cell only as
+// deep as the rounds have gone: a patch whose children are still being built
+// draws their quadrants itself, and the neighbours of those quadrants must not
+// assume them split out. Each mask that says split out is
 // checked against the tree (same-size neighbours on the same cube face; seams
 // across faces keep their masks).
 void matchMasksToTree(std::span<const PatchBuilds::Target> targets)

@@ -2,15 +2,20 @@
 // New terrain patches built on worker threads while the frame goes on.
 //
 // A body's tree changes in rounds. Each frame the tree is walked at the
-// observer's current cell: the children it wants and does not have (where
-// their parent is in view) are handed to the workers as one round, and the
-// tree keeps the shape of the last committed cell meanwhile, the parents
-// drawing the quadrants still to come. When every patch of the round is built,
-// the next frame attaches them all at once, in tree order, and the round's cell
-// becomes the committed one: merges happen then too. The tree therefore always
-// has the shape that one observer cell gives it, which is what keeps the
-// neighbour masks, and so the seams, right; and the frame never waits for a
-// build. When a frame wants nothing new, merges happen at once.
+// observer's current cell: the children it wants and does not have are handed
+// to the workers as one round, and the tree keeps the shape of the last
+// committed cell meanwhile, the parents drawing the quadrants still to come.
+// When every patch of the round is built, the next frame attaches them all at
+// once, in tree order, and the round's cell becomes the committed one: merges
+// happen then too. The tree therefore has the shape that one observer cell
+// gives it, which is what keeps the neighbour masks, and so the seams, right;
+// and the frame never waits for a build. When a frame wants nothing new,
+// merges happen at once.
+//
+// Unlike a build in the frame, the workers build out of view too: a parent
+// that comes into view then has its children already, instead of drawing
+// their quadrants next to finer neighbours, and a turn of the head finds its
+// terrain built. Memory still follows the distance rule.
 //
 // A build reads only its parent's vertex data (which nothing changes while the
 // round is out, since the tree does not change) and the body's const surface

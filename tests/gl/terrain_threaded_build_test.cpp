@@ -142,6 +142,10 @@ struct ThreadedBuild : ::testing::Test {
     {
         mismatchedFrames = 0;
         PatchBuilds::setWorkers(workers);
+        // Every patch in view: the frame thread then builds all that the
+        // workers build (they build out of view too), and the trees compare
+        // whole.
+        scene.eng->frustumCulling = false;
         scene.load(kTestEarth, "ThreadEarth");
         NyPlanet& earth = *scene.planet;
         const Vector3d land = scene.findGround([](double h) { return h > 300.0 && h < 1500.0; });
@@ -171,46 +175,29 @@ struct ThreadedBuild : ::testing::Test {
     }
 };
 
-TEST_F(ThreadedBuild, SettledAtEveryStepTheTreeIsTheFrameThreadsBitForBit)
+TEST_F(ThreadedBuild, TheTreeIsTheFrameThreadsBitForBit)
 {
     const Tree single = descend(0, false);
-    const Tree threaded = descend(2, true);
-    ASSERT_GT(single.size(), 100u) << "the descent refines the ground";
-    ASSERT_EQ(threaded.size(), single.size());
-    for (const auto& [key, bytes] : single) {
-        const auto it = threaded.find(key);
-        ASSERT_NE(it, threaded.end()) << "patch level " << std::get<2>(key) << " missing";
-        EXPECT_TRUE(it->second == bytes) << "patch of level " << std::get<2>(key) << " differs";
-    }
-}
-
-TEST_F(ThreadedBuild, FramesThatDoNotWaitBuildTheSamePatches)
-{
-    const Tree single = descend(0, false);
-    const std::int64_t attachedBefore = NyQuadtree::createdCount;
-    const std::int64_t builtBefore = PatchBuilds::builtOnWorkers();
     EXPECT_EQ(mismatchedFrames, 0) << "frame thread";
-    // Each round stays out for a few frames, as on a busy machine.
-    PatchBuilds::setMinimumRoundFrames(3);
-    const Tree threaded = descend(2, false);
-    EXPECT_EQ(mismatchedFrames, 0) << "workers";
-    EXPECT_EQ(NyQuadtree::createdCount - attachedBefore, PatchBuilds::builtOnWorkers() - builtBefore)
-        << "with workers every patch attached was built on one";
-    // Patches out of view are kept but never built there, so a tree whose
-    // frames did not wait may lack some the frame thread built on the way;
-    // every patch it has is the same, and the ground under the camera is
-    // refined just as far.
-    int finest = 99;
-    int finestSingle = 99;
-    for (const auto& [key, bytes] : threaded) {
-        const auto it = single.find(key);
-        ASSERT_NE(it, single.end()) << "patch of level " << std::get<2>(key) << " the frame thread did not build";
-        EXPECT_TRUE(it->second == bytes) << "patch of level " << std::get<2>(key) << " differs";
-        finest = std::min(finest, std::get<2>(key));
+    ASSERT_GT(single.size(), 100u) << "the descent refines the ground";
+    // Settled at every step (the tree must be the frame thread's at every
+    // step), and with frames that go on while the workers build, each round
+    // held out a few frames as on a busy machine.
+    for (const bool settleEachStep : {true, false}) {
+        PatchBuilds::setMinimumRoundFrames(settleEachStep ? 0 : 3);
+        const std::int64_t attachedBefore = NyQuadtree::createdCount;
+        const std::int64_t builtBefore = PatchBuilds::builtOnWorkers();
+        const Tree threaded = descend(2, settleEachStep);
+        EXPECT_EQ(mismatchedFrames, 0) << "workers";
+        EXPECT_EQ(NyQuadtree::createdCount - attachedBefore, PatchBuilds::builtOnWorkers() - builtBefore)
+            << "with workers every patch attached was built on one";
+        ASSERT_EQ(threaded.size(), single.size()) << (settleEachStep ? "settled" : "not waiting");
+        for (const auto& [key, bytes] : single) {
+            const auto it = threaded.find(key);
+            ASSERT_NE(it, threaded.end()) << "patch level " << std::get<2>(key) << " missing";
+            EXPECT_TRUE(it->second == bytes) << "patch of level " << std::get<2>(key) << " differs";
+        }
     }
-    for (const auto& [key, bytes] : single)
-        finestSingle = std::min(finestSingle, std::get<2>(key));
-    EXPECT_EQ(finest, finestSingle);
 }
 
 TEST_F(ThreadedBuild, EveryVertexHasItsSurfacesColour)
@@ -295,9 +282,7 @@ TEST_F(ThreadedBuild, MasksFollowTheTreeWhileRoundsAreOut)
     }
     EXPECT_EQ(mismatched[0], 0) << "frames whose neighbour masks disagree with the tree, frame thread";
     EXPECT_EQ(mismatched[1], 0) << "frames whose neighbour masks disagree with the tree, workers";
-    // A quadrant drawn by its parent can still sit next to patches two levels
-    // finer, which no mask closes: a few pixels may show, not whole seams.
-    EXPECT_LE(worst[1], worst[0] + 20) << "background pixels below the horizon in one frame";
+    EXPECT_LE(worst[1], worst[0]) << "background pixels below the horizon in one frame";
 }
 
 } // namespace
