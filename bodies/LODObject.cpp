@@ -82,8 +82,8 @@ void LODObject::buildSharedResources()
         std::vector<float>& colours = blendColours[k];
         colours.assign(patchVertices * 4, 1.0f);
         if (loaded) {
-            for (int v = 0; v < patchVertices; ++v) {
-                const float alpha = picture.pixels[static_cast<std::size_t>(v) * bytesPerPixel] / 256.0f;
+            for (std::size_t v = 0; v < std::size_t{patchVertices}; ++v) {
+                const float alpha = picture.pixels[v * static_cast<std::size_t>(bytesPerPixel)] / 256.0f;
                 colours[v * 4 + 3] = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
             }
         }

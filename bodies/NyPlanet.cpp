@@ -71,7 +71,7 @@ NyPlanet::NyPlanet()
     type = Moon;
 
     if (++planetCount == 1) {
-        for (int i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 3; ++i) {
             sharedFineTextures[i] = SharedImage::make();
             sharedFineTextures[i]->makeFractal(256, 256, GL_LUMINANCE);
         }
@@ -148,7 +148,7 @@ void NyPlanet::setShape(std::int32_t kind, double radiusMetres, double height, d
 void NyPlanet::loadFineTextures(const std::string& path1, const std::string& path2, const std::string& path3)
 {
     const std::string* paths[3] = {&path1, &path2, &path3};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         fineTextures[i].reset();
         SharedImage image = SharedImage::make();
         if (!paths[i]->empty() && image->load(*paths[i], false)) {

@@ -111,7 +111,7 @@ double NyPlanet::distanceTo(C3DBase* observer)
         return 0.0;
     const Vector3d p = observerInBody(observer);
     const SurfaceCell where = positionToCell(p.x, p.y, p.z);
-    const int f = std::clamp(where.face, 0, 5);
+    const auto f = static_cast<std::size_t>(std::clamp(where.face, 0, 5));
     if (!faceRoots[f])
         return where.altitude;
     return where.altitude - faceRoots[f]->heightAt(where.cell);
@@ -267,7 +267,7 @@ void NyPlanet::drawSurface(C3DCamera* observer, GLState pass)
     textured(pass, settings.texturing).apply();
 
     if (observer->isVisible(this)) {
-        for (int f = 0; f < 6; ++f) {
+        for (std::size_t f = 0; f < 6; ++f) {
             TextureNameOff off;
             if (settings.texturing) {
                 if (type == Sun) {
@@ -310,7 +310,7 @@ void NyPlanet::drawSea(C3DCamera* observer)
     causticFrame = causticFrameAt(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 
     if (observer->isVisible(this)) {
-        for (int f = 0; f < 6; ++f) {
+        for (std::size_t f = 0; f < 6; ++f) {
             if (settings.texturing) {
                 bindUnit(0, textureOf(fineTextures[0]));
                 bindUnit(1, textureOf(fineTextures[1]));
@@ -338,7 +338,7 @@ void NyPlanet::drawSurfaceObjects(C3DCamera* observer)
     NyStaticObject::passState = textured(objects, settings.texturing);
     NyStaticObject::passState.apply();
     if (observer->isVisible(this)) {
-        for (int f = 0; f < 6; ++f) {
+        for (std::size_t f = 0; f < 6; ++f) {
             if (settings.texturing) {
                 for (int unit = 2; unit >= 0; --unit)
                     bindUnit(unit, 0);
@@ -494,12 +494,12 @@ void NyPlanet::setupFog(C3DCamera* observer)
     double end;
     const bool underWater = altitude < 0.0 && hasWater;
     if (underWater) {
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             colour[i] = depth * std::min(0.5 * base[i], daylight * waterColour[i]);
         end = 5000.0 * depth;
     } else {
         const double I = std::fabs(u.dot(s));
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             colour[i] = (1.0 - I) * duskColour[i] + I * dayColour[i];
         const double G = std::min(altitude, ground);
         const double J = (G - 100.0) * 0.025 * (altitude * 0.025) + 10.0 * G;
@@ -519,7 +519,7 @@ void NyPlanet::setupFog(C3DCamera* observer)
     fogScale = static_cast<float>(end);
     if (type == Sun) {
         const RGBA star = cellColour(reliefHeight, 0, 0, 0);
-        for (int i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i)
             colour[i] = star[i];
     }
     const GLfloat fogColour[4] = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),

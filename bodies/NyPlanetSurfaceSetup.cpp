@@ -146,17 +146,20 @@ void NyPlanet::buildSurface(const std::string& heightImagePath, bool complete, i
                 holeSide = nextPowerOfTwo(std::max(W, H));
                 holeRelief = proceduralHeights(holeSide);
             }
-            for (int row = 0; row < H; ++row) {
-                for (int column = 0; column < W; ++column) {
-                    const std::size_t k = static_cast<std::size_t>(row) * W + column;
-                    const double A = image.pixels[k * bytes];
+            const auto width = static_cast<std::size_t>(W);
+            const auto height = static_cast<std::size_t>(H);
+            const auto side = static_cast<std::size_t>(holeSide);
+            for (std::size_t row = 0; row < height; ++row) {
+                for (std::size_t column = 0; column < width; ++column) {
+                    const std::size_t k = row * width + column;
+                    const double A = image.pixels[k * static_cast<std::size_t>(bytes)];
                     double value;
                     if (complete)
                         value = (A / 128.0 - 1.0) * reliefHeight;
                     else if (A > 0.0)
                         value = A / 256.0 * reliefHeight;
                     else
-                        value = -10.0 - std::fabs(holeRelief[static_cast<std::size_t>(row) * holeSide + column]);
+                        value = -10.0 - std::fabs(holeRelief[row * side + column]);
                     samples[k] = static_cast<float>(value);
                 }
             }

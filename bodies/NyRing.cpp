@@ -262,7 +262,7 @@ RGBA NyRing::cellColour(double, std::int32_t i, std::int32_t j, std::int32_t) co
     const RGBA a = texel(*ringImage, x0, y0), b = texel(*ringImage, x1, y0);
     const RGBA c = texel(*ringImage, x0, y1), d = texel(*ringImage, x1, y1);
     RGBA out;
-    for (int n = 0; n < 4; ++n) {
+    for (std::size_t n = 0; n < 4; ++n) {
         const float bottom = a[n] + (b[n] - a[n]) * fu;
         const float top = c[n] + (d[n] - c[n]) * fu;
         out[n] = bottom + (top - bottom) * fv;

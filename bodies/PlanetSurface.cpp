@@ -25,10 +25,17 @@ double smoothstep(double t)
     return t * t * (3.0 - 2.0 * t);
 }
 
-int wrapIndex(long long n, int size)
+// n wrapped into 0 … size − 1, as an index.
+std::size_t wrapIndex(long long n, int size)
 {
     const long long m = n % size;
-    return static_cast<int>(m < 0 ? m + size : m);
+    return static_cast<std::size_t>(m < 0 ? m + size : m);
+}
+
+// The element at (row, column) of rows `width` long.
+std::size_t gridIndex(std::size_t row, std::size_t column, int width)
+{
+    return row * static_cast<std::size_t>(width) + column;
 }
 
 // Geographic position of the direction (i, j, k): +Y is north, longitude 0
@@ -165,7 +172,7 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
         const double sv = smoothstep(v - v0);
         const float* samples = heightfieldSamples.get();
         const auto S = [&](long long c, long long r) {
-            return static_cast<double>(samples[static_cast<std::size_t>(wrapIndex(r, Hh)) * W + wrapIndex(c, W)]);
+            return static_cast<double>(samples[gridIndex(wrapIndex(r, Hh), wrapIndex(c, W), W)]);
         };
         return (1 - su) * (1 - sv) * S(u0, v0) + su * (1 - sv) * S(u0 + 1, v0) + (1 - su) * sv * S(u0, v0 + 1) +
             su * sv * S(u0 + 1, v0 + 1);
@@ -197,7 +204,7 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
     double sum[4] = {0.0, 0.0, 0.0, 0.0};
     for (int n = 0; n < 4; ++n) {
         const std::size_t index =
-            (static_cast<std::size_t>(wrapIndex(rows[n], H)) * W + wrapIndex(columns[n], W)) * bytes;
+            gridIndex(wrapIndex(rows[n], H), wrapIndex(columns[n], W), W) * static_cast<std::size_t>(bytes);
         const unsigned char* p = picture.pixels + index;
         // One or two channels are grey (with alpha): the grey fills red, green and blue.
         double texel[4];
@@ -209,11 +216,11 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
             texel[0] = texel[1] = texel[2] = p[0];
         }
         texel[3] = bytes >= 4 ? p[3] : 255.0;
-        for (int ch = 0; ch < 4; ++ch)
+        for (std::size_t ch = 0; ch < 4; ++ch)
             sum[ch] += weights[n] * texel[ch];
     }
     RGBA colour{};
-    for (int ch = 0; ch < 4; ++ch)
+    for (std::size_t ch = 0; ch < 4; ++ch)
         colour[ch] = static_cast<float>(sum[ch] / 255.0);
     if (picture.bitsPerPixel < 32)
         colour[3] = 1.0f;
@@ -247,7 +254,7 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
     const long long r = std::clamp<long long>(std::llround((latitude + 90.0) / 180.0 * Hh), 1, Hh - 2);
     const float* samples = heightfieldSamples.get();
     const auto S = [&](long long column, long long row) {
-        return static_cast<double>(samples[static_cast<std::size_t>(row) * W + wrapIndex(column, W)]);
+        return static_cast<double>(samples[gridIndex(static_cast<std::size_t>(row), wrapIndex(column, W), W)]);
     };
     const double gx = (S(c + 1, r) - S(c - 1, r)) / (2.0 * 360.0 / W * perDegreeEast);
     const double gy = (S(c, r + 1) - S(c, r - 1)) / (2.0 * 180.0 / Hh * perDegreeNorth);
@@ -279,7 +286,7 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, doubl
     const double snow = ramp((height - snowLine) / 500.0) * (1.0 - steep);
     static constexpr float kRock[3] = {0.47f, 0.45f, 0.43f};
     static constexpr float kSnow[3] = {0.96f, 0.97f, 0.99f};
-    for (int ch = 0; ch < 3; ++ch) {
+    for (std::size_t ch = 0; ch < 3; ++ch) {
         const double ground = colour[ch] + (kRock[ch] - colour[ch]) * rock;
         colour[ch] = static_cast<float>(ground + (kSnow[ch] - ground) * snow);
     }
@@ -384,7 +391,7 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
 
     // A little height-dependent noise keeps flat colour bands from showing.
     const double e = (std::fmod(std::trunc(height), 16.0) - 8.0) / 256.0;
-    for (int ch = 0; ch < 3; ++ch)
+    for (std::size_t ch = 0; ch < 3; ++ch)
         colour[ch] = static_cast<float>(std::clamp(colour[ch] + e, 0.0, 0.9999));
     return colour;
 }

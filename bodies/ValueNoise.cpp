@@ -15,7 +15,7 @@ void ValueNoise::initNoise(int dimensionCount, unsigned seed)
 {
     dimensions = std::min(dimensionCount, 4);
     std::srand(seed);
-    for (int i = 0; i < 256; ++i)
+    for (std::size_t i = 0; i < 256; ++i)
         permutation[i] = static_cast<std::uint8_t>(i);
     // 256/32767: a draw of the 15-bit generator scaled onto the table; only
     // the very top value lands on 256 and is pulled back to the last entry.

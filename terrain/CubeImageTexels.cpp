@@ -34,7 +34,7 @@ void computeCubeTexels(unsigned char* pixels, int t, int channels, const Vector3
         return;
     const Vector3i d1 = divided(axis1, t);
     const Vector3i d2 = divided(axis2, t);
-    const int written = std::min(channels, 4);
+    const auto written = static_cast<std::size_t>(std::min(channels, 4));
 
     auto computeRow = [&](int r) {
         unsigned char* out = pixels + static_cast<std::size_t>(r) * t * channels;
@@ -42,7 +42,7 @@ void computeCubeTexels(unsigned char* pixels, int t, int channels, const Vector3
         for (int c = 0; c < t; ++c) {
             const Vector3i cell = rowStart + scaled(d1, c - t / 2);
             const std::array<float, 4> colour = colourAt(cell);
-            for (int ch = 0; ch < written; ++ch)
+            for (std::size_t ch = 0; ch < written; ++ch)
                 out[ch] = toByte(colour[ch]);
             out += channels;
         }

@@ -84,7 +84,7 @@ void drawPatchObjects(NyQuadtree& patch, C3DCamera* camera)
 
     for (int i = 0; i < placement::kSide - 1; ++i) {
         for (int j = 0; j < placement::kSide - 1; ++j) {
-            const int k = i * placement::kSide + j;
+            const auto k = static_cast<std::size_t>(i * placement::kSide + j);
             NyStaticObject* kind = patch.vertexObjects[k];
             if (!kind || kind == body->emptyObject)
                 continue;
