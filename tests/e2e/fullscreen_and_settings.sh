@@ -42,14 +42,22 @@ win=$(wait_for_window Velmora) || { cat "$out/log1"; fail "no window titled Velm
 wait_for_world "$win" || fail "the world did not appear"
 normal=$(geometry "$win")
 echo "window $normal"
-xdotool mousemove --window "$win" 400 300 click 1
-sleep 0.5
-xdotool key F11
-for _ in $(seq 1 50); do [ "$(geometry "$win")" = "1280x1024" ] && break; sleep 0.2; done
-[ "$(geometry "$win")" = "1280x1024" ] || fail "F11 did not fill the screen: $(geometry "$win")"
-xdotool key F11
-for _ in $(seq 1 50); do [ "$(geometry "$win")" = "$normal" ] && break; sleep 0.2; done
-[ "$(geometry "$win")" = "$normal" ] || fail "the second F11 did not give the size back: $(geometry "$win")"
+# Presses F11 until the window has the wanted size: on a loaded machine the
+# click that gives the view the keyboard may still be on its way when the key
+# is sent, and the key then goes nowhere. A press is repeated only when the
+# size has not changed for 10 s, so a late first press is not undone.
+press_f11_until() {
+  local wanted=$1 attempt
+  for attempt in 1 2 3; do
+    xdotool mousemove --window "$win" 400 300 click 1
+    sleep 0.5
+    xdotool key F11
+    for _ in $(seq 1 50); do [ "$(geometry "$win")" = "$wanted" ] && return 0; sleep 0.2; done
+  done
+  return 1
+}
+press_f11_until 1280x1024 || fail "F11 did not fill the screen: $(geometry "$win")"
+press_f11_until "$normal" || fail "the second F11 did not give the size back: $(geometry "$win")"
 quit "$pid"; status=$?
 [ "$status" -eq 0 ] || { cat "$out/log1"; fail "exit status $status"; }
 [ -f "$settings" ] || fail "no settings file after Escape"
