@@ -251,7 +251,7 @@ QSize NyGameEngine::desktopSize() const
 void NyGameEngine::renderFrame(int dt)
 {
     glViewport(0, 0, surfaceWidth, surfaceHeight);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const QSize desktop = desktopSize();

@@ -110,6 +110,8 @@ public:
     bool bodyUpdates = true;
     bool qualityLocked = false;
     bool showInfo = true;
+    // The colour of empty space behind everything (tests look for holes in another).
+    float clearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool lookAround = false;
     bool showModel = false;
     bool frustumCulling = true;

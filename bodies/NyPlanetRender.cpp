@@ -264,6 +264,16 @@ void NyPlanet::drawSurface(C3DCamera* observer, GLState pass)
     // A cloud layer's alpha comes from its picture: it blends over the ground.
     if (type == Clouds)
         pass.blend = true;
+    // Ground with relief is drawn from both sides while the observer flies low
+    // over it (the frames with a near pass). The body is closed, so a ray that
+    // slips between two triangles then meets the inside of its surface instead
+    // of space: where a ridge is seen edge-on, the fill convention can give a
+    // pixel centre lying exactly on the crest line to no front face, and with
+    // the back faces culled space showed through as single pixels on the near
+    // ground and just under the skyline. Elsewhere the depth test hides the
+    // back faces; from higher up the views are steep and culling stays.
+    if ((type == Earth || type == Moon || type == Mars) && (nearPass || targetLevel <= kNearLevel))
+        pass.cullFace = false;
     textured(pass, settings.texturing).apply();
 
     if (observer->isVisible(this)) {

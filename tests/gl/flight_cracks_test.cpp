@@ -1,10 +1,10 @@
 // The demo world flown through the engine's own frame, fast and low over the
 // airless Moon: the jet moves on its own speed, the terrain splits and merges
-// under it every frame, and no frame may show the black of space through the
-// ground.
+// under it every frame, and no frame may show space through the ground.
 #include "app/NyGameEngine.h"
 #include "app/OffscreenGL.h"
 #include "bodies/NyPlanet.h"
+#include "common/GroundHoles.h"
 #include "planet_scene.h"
 #include "scene/C3DCamera.h"
 
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +31,8 @@ TEST(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
     auto* moon = dynamic_cast<NyPlanet*>(engine.system.findBody("Moon"));
     ASSERT_TRUE(moon);
     engine.showInfo = false;
+    // Space in magenta: a hole in the ground shows it, a shadow is black.
+    engine.clearColour[0] = engine.clearColour[2] = 1.0f;
     engine.timeSpeedup = 1.0;
     engine.qualityLocked = true;
     engine.minQuality = engine.currentQuality = 0;
@@ -62,32 +65,23 @@ TEST(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
     }
     jet.speed = 1000.0;
     int worst = 0, worstFrame = -1, frames = 0;
+    QImage worstImage;
     const int dt = 10;
     for (int i = 0; i < 200 && moon->distanceTo(engine.camera.get()) > 10.0; ++i, ++frames) {
         engine.advanceFrame(dt);
         engine.renderFrame(dt);
         const QImage image = gl.grab();
-        // Below the horizon of each column (where the ground starts, four lit
-        // pixels in a row; stars are single points) nothing may be black.
-        int holes = 0;
-        for (int x = 0; x < width; ++x) {
-            auto black = [&](int y) {
-                const QRgb p = image.pixel(x, y);
-                return (qRed(p) | qGreen(p) | qBlue(p)) == 0;
-            };
-            int top = 0;
-            while (top + 3 < height && (black(top) || black(top + 1) || black(top + 2) || black(top + 3)))
-                ++top;
-            for (int y = top; y < height; ++y)
-                holes += black(y) ? 1 : 0;
-        }
+        const int holes = spaceThroughTheGround(image);
         if (holes > worst) {
             worst = holes;
             worstFrame = i;
+            worstImage = image;
         }
     }
+    if (const char* dir = std::getenv("VELMORA_TEST_PICTURES"); dir && !worstImage.isNull())
+        worstImage.save(QString::fromLocal8Bit(dir) + "/flight-cracks-worst.png");
     EXPECT_GT(frames, 50) << "the flight reached the ground too soon to say much";
-    EXPECT_EQ(worst, 0) << "black pixels below the horizon, most in frame " << worstFrame << " of " << frames;
+    EXPECT_EQ(worst, 0) << "space seen through the ground, most in frame " << worstFrame << " of " << frames;
 }
 
 } // namespace

@@ -36,6 +36,14 @@ public:
         const double s = d / m;
         out.cell = {static_cast<std::int32_t>(std::trunc(x * s)), static_cast<std::int32_t>(std::trunc(y * s)),
                     static_cast<std::int32_t>(std::trunc(z * s))};
+        // The dominant coordinate lies exactly on the cube, as on a planet.
+        const std::int32_t h = faceResolution / 2;
+        if (std::fabs(z) == m)
+            out.cell.z = z >= 0 ? h : -h;
+        else if (std::fabs(x) == m)
+            out.cell.x = x >= 0 ? h : -h;
+        else
+            out.cell.y = y >= 0 ? h : -h;
         out.face = 0;
         return out;
     }
