@@ -13,11 +13,22 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
-TEST(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
+struct Flight {
+    const char* name;
+    const char* body;
+    double turnDegreesPerFrame; // a level turn while descending
+    double pitchDegrees; // below the horizon
+};
+
+class FlightCracks : public ::testing::TestWithParam<Flight> { };
+
+TEST_P(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
 {
+    const Flight& flight = GetParam();
     constexpr int width = 320, height = 240;
     OffscreenGL gl{width, height};
     ASSERT_TRUE(gl.valid()) << "no offscreen OpenGL";
@@ -28,8 +39,11 @@ TEST(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
     engine.resizeGL(width, height);
     engine.loadWorld();
     ASSERT_TRUE(engine.player && engine.camera);
-    auto* moon = dynamic_cast<NyPlanet*>(engine.system.findBody("Moon"));
+    auto* moon = dynamic_cast<NyPlanet*>(engine.system.findBody(flight.body));
     ASSERT_TRUE(moon);
+    // Only ground in front of space: no sky to paint over a hole.
+    moon->hasAtmosphere = false;
+    engine.fogEnabled = false;
     engine.showInfo = false;
     // Space in magenta: a hole in the ground shows it, a shadow is black.
     engine.clearColour[0] = engine.clearColour[2] = 1.0f;
@@ -44,7 +58,7 @@ TEST(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
     const Vector3d east = north.cross(sun).normalized();
     const Vector3d up = (sun + north * 0.4 + east * 0.3).normalized();
     const Vector3d level = ((north + east) - up * (north + east).dot(up)).normalized();
-    const double pitch = 2.0 * 3.14159265358979 / 180.0;
+    const double pitch = flight.pitchDegrees * 3.14159265358979 / 180.0;
     C3DObject& jet = *engine.player;
     jet.parent = moon;
     jet.position = up * (moon->radius + 3000.0);
@@ -68,6 +82,7 @@ TEST(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
     QImage worstImage;
     const int dt = 10;
     for (int i = 0; i < 200 && moon->distanceTo(engine.camera.get()) > 10.0; ++i, ++frames) {
+        jet.move(C3DObject::Yaw, flight.turnDegreesPerFrame * 3.14159265358979 / 180.0);
         engine.advanceFrame(dt);
         engine.renderFrame(dt);
         const QImage image = gl.grab();
@@ -79,9 +94,18 @@ TEST(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
         }
     }
     if (const char* dir = std::getenv("VELMORA_TEST_PICTURES"); dir && !worstImage.isNull())
-        worstImage.save(QString::fromLocal8Bit(dir) + "/flight-cracks-worst.png");
-    EXPECT_GT(frames, 50) << "the flight reached the ground too soon to say much";
+        worstImage.save(QString::fromLocal8Bit(dir) + "/flight-cracks-" + flight.name + ".png");
+    EXPECT_GT(frames, 50) << "the flight reached the ground too soon to say much (" << frames << " frames)";
     EXPECT_EQ(worst, 0) << "space seen through the ground, most in frame " << worstFrame << " of " << frames;
 }
+
+const Flight kFlights[] = {
+    {"StraightOverTheMoon", "Moon", 0.0, 2.0},
+    {"TurningOverMars", "Mars", -2.0, 0.5},
+    {"TurningOverTheMoon", "Moon", -1.5, 2.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bodies, FlightCracks, ::testing::ValuesIn(kFlights),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
