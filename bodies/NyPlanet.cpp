@@ -1,6 +1,7 @@
 #include "bodies/NyPlanet.h"
 
 #include "bodies/CausticFrames.h"
+#include "bodies/PlanetDescription.h"
 #include "objects/NyStaticObject.h"
 #include "objects/SurfaceKindReader.h"
 #include "scene/Random.h"
@@ -35,26 +36,6 @@ void readColourInto(const QDomElement& element, std::array<float, 3>& colour)
     XmlFile::readColour(element, red, green, blue);
     colour = {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
 }
-
-// Kinds a configuration may name; the sea layer (6) is only ever made by its planet.
-bool kindFromWord(const QString& word, std::int32_t& kind)
-{
-    static const struct {
-        const char* word;
-        std::int32_t kind;
-    } kinds[] = {
-        {"SUN", NyPlanet::Sun},   {"EARTH", NyPlanet::Earth}, {"MOON", NyPlanet::Moon},
-        {"MARS", NyPlanet::Mars}, {"GAS", NyPlanet::Gas},     {"CLOUDS", NyPlanet::Clouds},
-    };
-    for (const auto& k : kinds) {
-        if (word == QLatin1String(k.word)) {
-            kind = k.kind;
-            return true;
-        }
-    }
-    return false;
-}
-
 
 } // namespace
 
@@ -192,47 +173,20 @@ bool NyPlanet::readHeightfieldComplete(const QDomElement& element)
 
 void NyPlanet::readConfig(const QDomElement& element)
 {
-    // 1. Name first: the loading screen and the children refer to it.
-    if (element.hasAttribute(QStringLiteral("NAME")))
-        name = element.attribute(QStringLiteral("NAME")).toStdString();
+    // 1. … 5. The element's own keys, read first (with their warnings).
+    const PlanetDescription d = describePlanet(element, radius);
+    if (d.name)
+        name = *d.name;
+    setShape(d.kind.value_or(type), d.radius, d.reliefHeight, d.axisAngle);
 
-    // 2. Shape. HEIGHT's default follows the radius just read.
-    std::int32_t kind = type;
-    if (element.hasAttribute(QStringLiteral("TYPE")))
-        kindFromWord(element.attribute(QStringLiteral("TYPE")), kind);
-    // A sphere needs a positive radius and its relief cannot be inverted: such
-    // values (also "nan", read as 0) are refused and the default kept, since
-    // every patch, cell size and bound is derived from them.
-    double radiusRead = XmlFile::number(element, "RADIUS", radius);
-    if (!(radiusRead > 0.0)) {
-        XmlFile::warnValue(element, "RADIUS", ("must be greater than 0; keeping " + std::to_string(radius)).c_str());
-        radiusRead = radius;
-    }
-    double heightRead = XmlFile::number(element, "HEIGHT", radiusRead * 0.001);
-    if (heightRead < 0.0) {
-        XmlFile::warnValue(element, "HEIGHT",
-                           ("must not be negative; keeping " + std::to_string(radiusRead * 0.001)).c_str());
-        heightRead = radiusRead * 0.001;
-    }
-    const double axisRead = XmlFile::number(element, "AXIS_ANGLE", 0.0);
-    setShape(kind, radiusRead, heightRead, axisRead);
+    // A default is drawn only for a missing key, in this order, so the same
+    // file always gives the same defaults.
+    orbitRadius = d.orbit ? *d.orbit : (random15() % 200 + 100) * 1e9;
+    yearDuration = d.yearDuration ? *d.yearDuration : random15() % 1000 + 100;
+    dayDuration = d.dayDuration ? *d.dayDuration : random15() % 20 + 10;
 
-    // 3. Orbit and spin. A default is drawn only for a missing key, in this
-    // order, so the same file always gives the same defaults.
-    orbitRadius = element.hasAttribute(QStringLiteral("ORBIT")) ? XmlFile::number(element, "ORBIT", 0.0)
-                                                                : (random15() % 200 + 100) * 1e9;
-    yearDuration = element.hasAttribute(QStringLiteral("YEAR_DURATION"))
-        ? XmlFile::number(element, "YEAR_DURATION", 0.0)
-        : random15() % 1000 + 100;
-    dayDuration = element.hasAttribute(QStringLiteral("DAY_DURATION")) ? XmlFile::number(element, "DAY_DURATION", 0.0)
-                                                                       : random15() % 20 + 10;
-
-    // 4. Detail textures.
-    loadFineTextures(XmlFile::text(element, "FINETEX1"), XmlFile::text(element, "FINETEX2"),
-                     XmlFile::text(element, "FINETEX3"));
-
-    // 5. The body this one orbits.
-    centerName = XmlFile::text(element, "CENTER", "none");
+    loadFineTextures(d.fineTextures[0], d.fineTextures[1], d.fineTextures[2]);
+    centerName = d.centre;
 
     // 6. Children in document order.
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
@@ -272,10 +226,10 @@ void NyPlanet::readConfig(const QDomElement& element)
     setPosition(Vector3d(orbitRadius, 0.0, 0.0));
 
     // 8. Colour map, kept in memory for the colour query.
-    if (element.hasAttribute(QStringLiteral("TEXTURE"))) {
+    if (d.colourMap) {
         colourImage.reset();
         ImagePtr image(new CImage{});
-        if (image->load(XmlFile::text(element, "TEXTURE"), false)) {
+        if (image->load(*d.colourMap, false)) {
             image->keepPixels = true;
             image->upload(1);
             colourImage = std::move(image);
@@ -290,8 +244,7 @@ void NyPlanet::readConfig(const QDomElement& element)
         qWarning("%s", loadingText.c_str());
 
     // 10. Heights, faces and roots.
-    const std::string heightImage = XmlFile::text(element, "HEIGHTFIELD");
-    buildSurface(heightImage, readHeightfieldComplete(element), 256);
+    buildSurface(d.heightfield, d.heightfieldComplete, 256);
 
     // 11. The sea needs the surface it lies on.
     if (hasWater)
