@@ -4,6 +4,7 @@
 // handful of table lookups.
 #include "bodies/NyPlanet.h"
 
+#include "scene/CatmullRom.h"
 #include "support/CImage.h"
 #include "terrain/TerrainArea.h"
 #include "support/MathConstants.h"
@@ -166,16 +167,15 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     if (heightfieldSamples && W > 0 && Hh > 0 && level >= std::min(reliefLevel, heightfieldLevel)) {
         const double u = (std::atan2(di, dk) + math::shortPi) * W * kInverseTwoPi;
         const double v = (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * Hh;
-        const long long u0 = static_cast<long long>(u);
-        const long long v0 = static_cast<long long>(v);
-        const double su = smoothstep(u - u0);
-        const double sv = smoothstep(v - v0);
+        // Catmull-Rom, as the terrain areas: smoothstep's flat passes through
+        // the samples terraced the relief. Columns wrap round the globe; rows
+        // end at the poles (wrapped, the north pole took the south pole's
+        // height into its blend).
         const float* samples = heightfieldSamples.get();
-        const auto S = [&](long long c, long long r) {
-            return static_cast<double>(samples[gridIndex(wrapIndex(r, Hh), wrapIndex(c, W), W)]);
-        };
-        return (1 - su) * (1 - sv) * S(u0, v0) + su * (1 - sv) * S(u0 + 1, v0) + (1 - su) * sv * S(u0, v0 + 1) +
-            su * sv * S(u0 + 1, v0 + 1);
+        return catmull_rom::at(u, v, [&](long long c, long long r) {
+            const auto row = static_cast<std::size_t>(std::clamp<long long>(r, 0, Hh - 1));
+            return static_cast<double>(samples[gridIndex(row, wrapIndex(c, W), W)]);
+        });
     }
 
     // Procedural relief: every level adds noise of half the amplitude of the

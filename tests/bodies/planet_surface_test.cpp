@@ -160,14 +160,44 @@ TEST_F(SurfaceFixture, HeightImageSampledByLongitudeAndLatitude)
     EXPECT_NEAR(planet.cellHeight(0, 0, 8, 5, 0.0), 12.0, 1e-9);
     EXPECT_NEAR(planet.cellHeight(8, 0, 0, 6, 0.0), 13.0, 1e-9);
     EXPECT_NEAR(planet.cellHeight(-8, 0, 0, 6, 0.0), 11.0, 1e-9);
-    // Half-way between two columns: the smoothstep weights are ½.
-    EXPECT_NEAR(planet.cellHeight(8, 0, 8, 9, 0.0), 12.5, 1e-9);
+    // Half-way between two columns the Catmull-Rom weights are −1/16, 9/16,
+    // 9/16, −1/16 of columns 1, 2, 3 and (wrapped) 0.
+    EXPECT_NEAR(planet.cellHeight(8, 0, 8, 9, 0.0), 12.75, 1e-9);
+    // The poles take their own edge row, not the other pole's.
+    EXPECT_NEAR(planet.cellHeight(0, 8, 0, 9, 0.0), 12.0, 1e-9);
+    EXPECT_NEAR(planet.cellHeight(0, -8, 0, 9, 0.0), 2.0, 1e-9);
     // The relief level counts too: the image answers from the lower of the two.
     planet.heightfieldLevel = 20;
     EXPECT_NEAR(planet.cellHeight(0, 0, 8, 13, 0.0), 12.0, 1e-9);
     // Below both: procedural relief.
     const double procedural = planet.cellHeight(0, 0, 8, 12, 0.0);
     EXPECT_DOUBLE_EQ(procedural, planet.noise.noiseAt(0, 0, 8) * 250.0 * 0.5);
+}
+
+// Between samples the global height picture follows a slope without steps:
+// on a ramp the height is the ramp's own value anywhere between two samples
+// (smoothstep weights flattened it at every sample, a terrace per sample).
+TEST_F(SurfaceFixture, HeightImageFollowsTheSlopeBetweenSamples)
+{
+    constexpr int W = 16, H = 8;
+    planet.heightfieldWidth = W;
+    planet.heightfieldHeight = H;
+    planet.heightfieldLevel = 5;
+    // Height 100 m per column away from column 8, the same on every row.
+    auto* ramp = new float[W * H];
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            ramp[r * W + c] = 100.0f * (c - 8);
+    planet.heightfieldSamples = std::shared_ptr<float[]>(ramp);
+    constexpr double kTwoPi = 6.283185307179586;
+    for (double u : {5.0, 5.25, 5.5, 6.8, 9.1, 10.75}) {
+        // On the equator, at the longitude of column u (integer cells, so u as the grid sees it).
+        const double angle = u * kTwoPi / W - 3.141592653589793;
+        const auto i = static_cast<std::int32_t>(std::lround(std::sin(angle) * 1e8));
+        const auto k = static_cast<std::int32_t>(std::lround(std::cos(angle) * 1e8));
+        const double exact = (std::atan2(double(i), double(k)) + 3.1415926535898) * W * 0.15915494309189498;
+        EXPECT_NEAR(planet.cellHeight(i, 0, k, 9, 0.0), 100.0 * (exact - 8.0), 1e-4) << "column " << u;
+    }
 }
 
 TEST(PlanetAreas, AreasGiveHeightsWhereTheyAreFineEnough)
