@@ -300,6 +300,12 @@ TEST(BodyMapsPlanetList, WorldNamesTheBuiltFiles)
     EXPECT_EQ(attribute("PLANET", "Moon", "TEXTURE"), data_(moonColourMapFile()));
     EXPECT_EQ(attribute("PLANET", "Mars", "TEXTURE"), data_(marsColourMapFile()));
     EXPECT_EQ(attribute("PLANET", "Mars", "HEIGHTFIELD"), data_(marsHeightPictureFile()));
+    EXPECT_EQ(attribute("PLANET", "Moon", "HEIGHTFIELD"), data_(moonHeightPictureFile()));
+    // The crater pictures put 0 m at grey 128 and reach black in the deepest
+    // craters: read as an incomplete picture, black would be a hole filled
+    // with sea floor, and every height would be off by half the relief.
+    for (const char* body : {"Moon", "Mars"})
+        EXPECT_EQ(attribute("PLANET", body, "HFISCOMPLETE"), "true") << body;
     EXPECT_EQ(attribute("PLANET", "Saturn", "TEXTURE"), data_(gasGiantColourMapFile()));
 
     QFile config(QString::fromStdString((data / "config.xml").string()));
