@@ -427,3 +427,9 @@ double NyQuadtree::heightAt(const Vector3i& cell) const
     }
     return node->heights[chosen];
 }
+
+float NyQuadtree::seeThroughBaseAlpha(float alpha, float weight)
+{
+    const float under = 1.0f - weight * alpha;
+    return under > 1e-4f ? std::clamp(alpha * (1.0f - weight) / under, 0.0f, 1.0f) : 0.0f;
+}

@@ -110,6 +110,11 @@ public:
     };
     // When set, the land pass appends each of its draws here.
     static std::vector<DrawRecord>* drawRecorder;
+    // Where a see-through layer (clouds) hands over from its picture to the
+    // fine textures, the picture pass lays weight × alpha over the vertex
+    // colours; this is the vertex alpha that makes the two cover `alpha`
+    // together, as the picture alone does on the coarser patch beside it.
+    static float seeThroughBaseAlpha(float alpha, float weight);
     // Draws recorded triangles again: the patches must still be alive and their
     // buffers in the current context.
     static void replay(const std::vector<DrawRecord>& records);

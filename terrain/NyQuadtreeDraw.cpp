@@ -17,6 +17,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -161,6 +162,7 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
     glx::activeTexture(GL_TEXTURE0_ARB);
 
     const bool star = planet && planet->type == NyPlanet::Sun;
+    const bool cloudLayer = planet && planet->type == NyPlanet::Clouds;
     Colours colourSource = Colours::None;
     const float* clientColours = nullptr;
     if (uniformColour) {
@@ -170,11 +172,17 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
         glColor4f(c[0], c[1], c[2], c[3]);
     } else if (level > R) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    } else if (ring && level == R && ring->vertexColours.size() >= colours.size()) {
-        // Where the ring picture hands over to the fine textures, its colours
-        // fade with the same blend weights, so the gaps in the band stay open.
+    } else if (level == R && ((ring && ring->vertexColours.size() >= colours.size()) || cloudLayer)) {
+        // Where the picture hands over to the fine textures of a see-through
+        // layer, the vertex colours fade with the blend weights w of the
+        // picture pass drawn over them. A cloud keeps only what the picture
+        // leaves uncovered: at an edge towards a coarser patch (w = 1) the
+        // picture alone shows, as on that patch, instead of the picture over a
+        // second layer of cloud (a bright rectangle with hard edges). The ring
+        // keeps more, so the gaps in the band stay open.
+        static thread_local std::array<float, vertexCount * 4> cloudColours;
         const std::vector<float>& blend = LODObject::blendColours[mask];
-        float* out = ring->vertexColours.data();
+        float* out = ring ? ring->vertexColours.data() : cloudColours.data();
         for (int q = 0; q < 4; ++q) {
             if (!(quadrants & (1 << q)))
                 continue;
@@ -184,8 +192,10 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
                 for (int c = c0; c <= c0 + 4; ++c) {
                     const int k = r * side + c;
                     const float blendAlpha = blend.empty() ? 1.0f : blend[4 * k + 3];
+                    const float alpha = colours[4 * k + 3];
+                    const float kept = ring ? (1.7f - blendAlpha) * alpha : seeThroughBaseAlpha(alpha, blendAlpha);
                     std::copy_n(&colours[4 * k], 3, &out[4 * k]);
-                    out[4 * k + 3] = std::clamp((1.7f - blendAlpha) * colours[4 * k + 3], 0.0f, 1.0f);
+                    out[4 * k + 3] = std::clamp(kept, 0.0f, 1.0f);
                 }
             }
         }

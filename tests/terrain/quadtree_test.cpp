@@ -333,3 +333,21 @@ TEST(QuadtreeSplit, PatchRebuiltAfterAMergeIsIdentical)
     ASSERT_TRUE(node->children[2]);
     EXPECT_EQ(snapshot(*node->children[2]), before);
 }
+
+// Where clouds hand over from their picture to the fine textures, the vertex
+// colours under the picture pass keep only what the picture leaves uncovered.
+TEST(QuadtreeSeeThrough, BaseAndPicturePassTogetherCoverWhatThePictureAloneCovers)
+{
+    for (float alpha : {0.0f, 0.03f, 0.4f, 0.9f, 1.0f}) {
+        for (float weight : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+            const float base = NyQuadtree::seeThroughBaseAlpha(alpha, weight);
+            ASSERT_GE(base, 0.0f);
+            ASSERT_LE(base, 1.0f);
+            // The picture pass (weight × alpha) laid over the base.
+            const float together = weight * alpha + base * (1.0f - weight * alpha);
+            EXPECT_NEAR(together, alpha, 1e-5f) << "alpha " << alpha << ", weight " << weight;
+        }
+        EXPECT_EQ(NyQuadtree::seeThroughBaseAlpha(alpha, 1.0f), 0.0f) << "beside a coarser patch the picture alone";
+        EXPECT_FLOAT_EQ(NyQuadtree::seeThroughBaseAlpha(alpha, 0.0f), alpha) << "inside, the vertex colours alone";
+    }
+}
