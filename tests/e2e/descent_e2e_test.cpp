@@ -9,6 +9,7 @@
 #include "common/GroundHoles.h"
 #include "scene/C3DCamera.h"
 #include "terrain/PatchBuilds.h"
+#include "support/MathConstants.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ TEST_P(EndToEndDescent, NoFrameOfAFastDescentOverTheMoonShowsSpaceThroughTheGrou
     const Vector3d east = north.cross(sun).normalized();
     const Vector3d up = (sun + north * 0.3 + east * 0.4).normalized();
     const Vector3d level = ((north - east) - up * (north - east).dot(up)).normalized();
-    const double pitch = 4.0 * 3.14159265358979 / 180.0;
+    const double pitch = 4.0 * math::pi / 180.0;
     C3DObject& jet = *engine.player;
     jet.position = up * (moon->radius + 3000.0);
     jet.orientation = lookRotation(level * std::cos(pitch) - up * std::sin(pitch), up);

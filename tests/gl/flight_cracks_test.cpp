@@ -7,6 +7,7 @@
 #include "common/GroundHoles.h"
 #include "planet_scene.h"
 #include "scene/C3DCamera.h"
+#include "support/MathConstants.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_P(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
     const Vector3d east = north.cross(sun).normalized();
     const Vector3d up = (sun + north * 0.4 + east * 0.3).normalized();
     const Vector3d level = ((north + east) - up * (north + east).dot(up)).normalized();
-    const double pitch = flight.pitchDegrees * 3.14159265358979 / 180.0;
+    const double pitch = flight.pitchDegrees * math::pi / 180.0;
     C3DObject& jet = *engine.player;
     jet.parent = moon;
     jet.position = up * (moon->radius + 3000.0);
@@ -82,7 +83,7 @@ TEST_P(FlightCracks, NoFrameOfAFastLowFlightShowsSpaceThroughTheGround)
     QImage worstImage;
     const int dt = 10;
     for (int i = 0; i < 200 && moon->distanceTo(engine.camera.get()) > 10.0; ++i, ++frames) {
-        jet.move(C3DObject::Yaw, flight.turnDegreesPerFrame * 3.14159265358979 / 180.0);
+        jet.move(C3DObject::Yaw, flight.turnDegreesPerFrame * math::pi / 180.0);
         engine.advanceFrame(dt);
         engine.renderFrame(dt);
         const QImage image = gl.grab();

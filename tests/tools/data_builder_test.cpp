@@ -1,6 +1,7 @@
 // The data builder as the program runs it: repeatable output, files in the
 // formats and layouts the engine's readers expect, read back through the
 // engine's own image reader or an independent one (ImageMagick).
+#include "run_builder.h"
 #include "objects/Model.h"
 #include "objects/Ms3dReader.h"
 #include "support/CImage.h"
@@ -24,21 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The real Earth has its own tests; these are about the procedural files.
 std::string runBuilder(const std::string& dir)
 {
-    // The real Earth has its own tests; these are about the procedural files.
-    const std::string command =
-        std::string("QT_QPA_PLATFORM=offscreen ") + VELMORA_DATA_TOOL + " --procedural '" + dir + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        const int status = pclose(pipe);
-        if (status != 0)
-            output += "\nEXIT STATUS " + std::to_string(status);
-    }
-    return output;
+    return runDataBuilder("--procedural", dir);
 }
 
 std::map<std::string, Bytes> snapshot(const fs::path& root)

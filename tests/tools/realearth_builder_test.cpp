@@ -2,6 +2,7 @@
 // reads it, the terrain areas where their names say they are, the planet list
 // naming exactly the files the builder writes, a quick and repeatable rebuild,
 // and the fall-back to the procedural Earth without the data packages.
+#include "run_builder.h"
 #include "common/MessageCapture.h"
 #include "common/TestPaths.h"
 #include "scene/C3DBase.h"
@@ -32,17 +33,7 @@ constexpr double kEarthHeight = 8000.0; // HEIGHT of the demo Earth
 
 std::string runBuilder(const std::string& dir)
 {
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VELMORA_DATA_TOOL + " '" + dir + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        const int status = pclose(pipe);
-        if (status != 0)
-            output += "\nEXIT STATUS " + std::to_string(status);
-    }
-    return output;
+    return runDataBuilder("", dir);
 }
 
 void writeText(const fs::path& path, const std::string& text)
