@@ -311,6 +311,7 @@ template <class Save> void terrainAreaViews(Tour& tour, Save save)
         double above; // metres over the ground
         double heading; // degrees clockwise from north
         double pitch; // degrees below the horizon
+        double sunElevation = 20.0; // degrees: the sun the view is lit by
     };
     const AreaView views[] = {
         // Up the valley of the Rhone from above Sion, between the Bernese and
@@ -321,9 +322,10 @@ template <class Save> void terrainAreaViews(Tour& tour, Save save)
         // Straight down on the Hawaii area (a UTM grid) from 320 km, north up:
         // the coast its heights draw should lie on the colour map's coast.
         {"hawaii.jpg", -155.6, 20.0, 320000.0, 0.0, 90.0},
-        // 8 km above sea level over the Valais, looking east along the
-        // snow-covered crest of the Pennine Alps.
-        {"alps-snow.jpg", 7.3, 46.3, 5500.0, 120.0, 18.0},
+        // 8 km above sea level over the Val d'Anniviers, looking south-east
+        // at the snow-covered crest of the Pennine Alps round Zermatt under
+        // a mid-morning sun.
+        {"alps-snow.jpg", 7.45, 46.22, 6300.0, 140.0, 10.0, 35.0},
     };
     const double startDate = tour.engine.julianDate;
     const float startFog = tour.engine.fogDistance;
@@ -353,8 +355,8 @@ template <class Save> void terrainAreaViews(Tour& tour, Save save)
             const double alongView = std::fabs(sun.dot(level)) / std::max(1e-9, std::cos(elevation * kPi / 180.0));
             // From straight above a high sun shows the ground; low views want a
             // low one to the side.
-            const double score =
-                v.pitch >= 89.0 ? std::fabs(elevation - 60.0) : std::fabs(elevation - 20.0) + 40.0 * alongView;
+            const double score = v.pitch >= 89.0 ? std::fabs(elevation - 60.0)
+                                                 : std::fabs(elevation - v.sunElevation) + 40.0 * alongView;
             if (score < bestScore) {
                 bestScore = score;
                 bestDate = tour.engine.julianDate;
