@@ -1,3 +1,7 @@
+// Qt's OpenGL header must come first: it keeps Mesa's glext.h out in favour of its own copy.
+#include <QOpenGLContext>
+#include <QPointer>
+
 #include "bodies/NyPlanet.h"
 
 #include "bodies/CausticFrames.h"
@@ -25,10 +29,20 @@ std::array<GLuint, 32> NyPlanet::causticTextures{};
 
 namespace {
 
-// The caustic frames are loaded once for the whole run: their textures are
-// never deleted, so loading them again for a later first planet would only
-// leak the earlier set.
+// The caustic frames are loaded once per OpenGL context: their textures are
+// never deleted, so loading them again for a later first planet in the same
+// context would only leak the earlier set. A texture name means nothing in
+// another context, though: a world built in a new context (a new window, the
+// next offscreen scene) loads them again there, or its sea would bind names
+// that context never made.
 bool causticsLoaded = false;
+QPointer<QOpenGLContext> causticsContext;
+
+bool causticsNeeded()
+{
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    return !causticsLoaded || (current && current != causticsContext.data());
+}
 
 void readColourInto(const QDomElement& element, std::array<float, 3>& colour)
 {
@@ -60,9 +74,10 @@ NyPlanet::NyPlanet()
         sharedFineTextures[1]->upload(4);
         sharedFineTextures[2]->upload(4);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        if (!causticsLoaded) {
+        if (causticsNeeded()) {
             loadCausticTextures(causticTextures);
             causticsLoaded = true;
+            causticsContext = QOpenGLContext::currentContext();
         }
     }
 }

@@ -1,6 +1,6 @@
 // A planet drawn offscreen: a lit disc from orbit with its limb halo, clouds
 // below and above the observer, fog and its depth shell, wireframe, the far
-// sphere and the sea seen from under water.
+// sphere, the sea seen from under water, and the sea again in a second context.
 #include "planet_scene.h"
 
 #include <QImage>
@@ -198,6 +198,31 @@ TEST_F(PlanetRender, UnderWaterTheSeaIsOneTranslucentColour)
     EXPECT_FLOAT_EQ(colour[0], sea[0]);
     EXPECT_FLOAT_EQ(colour[1], sea[1]);
     EXPECT_FLOAT_EQ(colour[2], sea[2]);
+}
+
+// Every texture the sea binds must belong to the context it is drawn in: a
+// world built in a second context (a new window, the next offscreen scene in
+// the same process) shows the same sea as the first, not the sea floor
+// through water whose textures that context never made.
+TEST(PlanetRenderContexts, TheSeaLooksTheSameInASecondContext)
+{
+    int seaPixels[2] = {0, 0};
+    for (int round = 0; round < 2; ++round) {
+        PlanetScene scene;
+        ASSERT_TRUE(scene.start()) << "no offscreen OpenGL";
+        scene.load(kTestEarth, "GLTestEarth");
+        const Vector3d up = scene.findGround([](double h) { return h < -1500.0; });
+        ASSERT_GT(up.length(), 0.5) << "no deep sea on the test planet";
+        scene.place(up, 300.0, Vector3d(0.0, 1.0, 0.0).cross(up).normalized());
+        scene.refine(3);
+        scene.drawFrame(true);
+        const QImage image = scene.grab();
+        seaPixels[round] = scene.countPixels(image, PlanetScene::height / 2 + 5, PlanetScene::height - 1,
+                                             [](int r, int g, int b) { return b > r + 30 && b > g; });
+    }
+    const int below = (PlanetScene::height - 1 - (PlanetScene::height / 2 + 5) + 1) * PlanetScene::width;
+    EXPECT_GT(seaPixels[0], below * 9 / 10) << "the first scene shows the sea below the horizon";
+    EXPECT_GT(seaPixels[1], below * 9 / 10) << "so does the second, in its own context";
 }
 
 } // namespace
