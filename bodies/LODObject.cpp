@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <memory>
 
-std::array<std::vector<float>, 16> LODObject::blendColours;
 std::array<const std::uint32_t*, 32> LODObject::wedgeFans{};
 int LODObject::liveCount = 0;
 
@@ -35,16 +34,12 @@ LODObject::LODObject()
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "unknown%d", liveCount);
     name = buffer;
-    emptyObject = new NyStaticObject;
     if (liveCount == 1)
         buildSharedResources();
 }
 
 LODObject::~LODObject()
 {
-    for (NyStaticObject* kind : surfaceObjects)
-        delete kind;
-    delete emptyObject;
     --liveCount;
     if (liveCount == 0)
         freeSharedResources();

@@ -9,14 +9,14 @@
 // slots below implement (cell from position, position from cell, normal,
 // height, colour).
 //
-// The class also owns the patch resources every body shares: per-vertex blend
-// colours and the index lists that triangulate one patch without cracks
+// The class also builds the patch resources every body shares: per-vertex
+// blend colours (TerrainBody::blendColours) and the index lists that triangulate one patch without cracks
 // against coarser neighbours. They are built by the first body and freed with
 // the last one.
 #include "bodies/ValueNoise.h"
 #include "scene/C3DBase.h"
 #include "terrain/PatchBuilds.h"
-#include "terrain/TerrainSource.h"
+#include "terrain/TerrainBody.h"
 #include "scene/FrameContext.h"
 #include "scene/Vector3d.h"
 #include "scene/Vector3i.h"
@@ -41,35 +41,21 @@ inline int log2Floor(std::int64_t v)
     return n;
 }
 
-class LODObject : public C3DBase, public TerrainSource {
+class LODObject : public TerrainBody {
 public:
     ValueNoise noise;
     // Name of the body this one orbits, "none" for the origin.
     std::string centerName = "none";
-    // Surface cell under the observer at the previous frame.
-    Vector3i observerCell;
-    // Size of the global height image and the texture size that goes with it.
+    // Size of the global height image (the texture size that goes with it
+    // and the level it takes over from are TerrainBody's).
     std::int32_t heightfieldWidth = 0;
     std::int32_t heightfieldHeight = 0;
-    std::int32_t heightfieldSize = 0;
-    // Patch level from which the height image, not the procedural relief,
-    // gives heights.
-    std::int32_t heightfieldLevel = 0;
-    // Set by the solar system while it draws this body in the near depth range.
-    bool nearPass = false;
     // Finest patch level wanted this frame, and how far the observer's movement
     // asked to stay coarser than that.
     std::int32_t targetLevel = 0;
     std::int32_t levelExcess = 0;
-    // Kinds of surface object declared for this body, in document order;
-    // owned, deleted with the body.
-    std::vector<NyStaticObject*> surfaceObjects;
-    // Stands for a vertex taken by an instance of a coarser patch in the
-    // quadtree's per-vertex object assignment; owned, never configured.
-    NyStaticObject* emptyObject = nullptr;
-    // Relief scale (metres) and the patch level below which the procedural
-    // relief still adds detail.
-    double reliefHeight = 0.0;
+    // The patch level below which the procedural relief (reliefHeight) still
+    // adds detail.
     std::int32_t reliefLevel = 0;
     // Spin axis tilt, radians.
     double axisAngle = 0.0;
@@ -78,9 +64,7 @@ public:
     double orbitRadius = 0.0;
     double yearDuration = 0.0;
     double dayDuration = 0.0;
-    // Cells along one side of a surface face (a power of two) and the edge
-    // length of one cell in metres.
-    std::int32_t faceResolution = 0;
+    // Edge length of one cell in metres (faceResolution cells along a face).
     double cellSize = 0.0;
     // The patches of this body's tree being built on worker threads. Every
     // body whose surface queries read its own data cancels them first thing
@@ -92,10 +76,6 @@ public:
 
     // nearLevel, patchSize, patchSide and patchVertices come from TerrainSource.
 
-    // 16 arrays of 81 RGBA quadruples, one per patch vertex (row × 9 + column),
-    // selected by the 4-bit mask of a patch's split neighbours; the alpha
-    // weights the blend between texture levels.
-    static std::array<std::vector<float>, 16> blendColours;
     // 32 index lists of 12 vertex indices (two triangle fans of 6), at
     // quadrant × 8 + 2 × edge + half. Edges inside the patch never meet a
     // coarser neighbour, so their half entry points at the full entry's list.

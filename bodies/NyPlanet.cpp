@@ -64,6 +64,7 @@ NyPlanet::NyPlanet()
     radius = (random15() % 100 + 1) * 1e6;
     noise.initNoise(3, 1234);
     type = Moon;
+    layout = Layout::CubeFaces;
 
     if (++planetCount == 1) {
         for (std::size_t i = 0; i < 3; ++i) {

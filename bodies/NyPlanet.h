@@ -74,8 +74,6 @@ public:
     // Whether this frame's passes of the body are fogged: setupFog decides;
     // the planet hands it to its sea layer.
     bool fogOn = false;
-    // Grid spacing of house settlements; 10 on earth-like planets.
-    std::int32_t settlementSpacing = 0;
     // Sea-level radius, metres.
     double radius = 0.0;
 
@@ -104,10 +102,16 @@ public:
     bool hasSea() const override { return hasWater; }
     bool isSeaLayer() const override { return type == SeaLayer; }
     bool shadesRelief() const override { return true; }
+    // The land pass of face f: its picture and the detail textures, as far
+    // as the kind shows them (a sun none, a gas giant no detail, clouds only
+    // the first detail texture), a sun's one colour and the clouds' fading.
+    PatchLook patchLook(std::int32_t face) const override;
+    // Height above the sea-level sphere.
+    double cameraAltitude(C3DCamera* camera) override;
     // The one colour a sun-kind body's surface is drawn in, whatever the
     // vertex colours say. A star answers with its light's colour; a plain
     // planet of the sun kind with its colour at the top of its relief.
-    virtual RGBA uniformSurfaceColour() { return cellColour(reliefHeight, 0, 0, 0); }
+    virtual RGBA uniformSurfaceColour() const { return cellColour(reliefHeight, 0, 0, 0); }
 
     // Kind and surface grid from radius and relief height (metres) and the
     // axis tilt in degrees.

@@ -52,29 +52,6 @@ void bindUnit(int unit, GLuint texture)
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-// Sets a texture name to 0 for the length of a scope and puts it back after.
-class TextureNameOff {
-public:
-    void hide(CImage* image)
-    {
-        if (!image || count == static_cast<int>(std::size(saved)))
-            return;
-        saved[count++] = {image, image->textureId};
-        image->textureId = 0;
-    }
-    ~TextureNameOff()
-    {
-        while (count > 0) {
-            --count;
-            saved[count].first->textureId = saved[count].second;
-        }
-    }
-
-private:
-    std::pair<CImage*, GLuint> saved[4];
-    int count = 0;
-};
-
 void solidSphere(double radius, int slices, int stacks)
 {
     GLUquadric* quadric = gluNewQuadric();
@@ -278,22 +255,10 @@ void NyPlanet::drawSurface(C3DCamera* observer, GLState pass)
 
     if (observer->isVisible(this)) {
         for (std::size_t f = 0; f < 6; ++f) {
-            TextureNameOff off;
             if (settings.texturing) {
-                if (type == Sun) {
-                    off.hide(cubeImages[f]);
-                    for (CImage* fine : fineTextures)
-                        off.hide(fine);
-                } else if (type == Gas) {
-                    for (CImage* fine : fineTextures)
-                        off.hide(fine);
-                } else if (type == Clouds) {
-                    off.hide(fineTextures[1]);
-                    off.hide(fineTextures[2]);
-                }
-                bindUnit(0, textureOf(cubeImages[f]));
-                bindUnit(1, textureOf(fineTextures[0]));
-                bindUnit(2, textureOf(fineTextures[1]));
+                const PatchLook look = patchLook(static_cast<std::int32_t>(f));
+                for (int unit = 0; unit < 3; ++unit)
+                    bindUnit(unit, look.coarse[static_cast<std::size_t>(unit)]);
                 glx::activeTexture(GL_TEXTURE0_ARB);
             }
             if (faceRoots[f] && faceRoots[f]->ready)
@@ -301,6 +266,40 @@ void NyPlanet::drawSurface(C3DCamera* observer, GLState pass)
         }
     }
     glPopMatrix();
+}
+
+PatchLook NyPlanet::patchLook(std::int32_t face) const
+{
+    PatchLook look;
+    const GLuint picture = face >= 0 && face < 6 ? textureOf(cubeImages[static_cast<std::size_t>(face)]) : 0;
+    std::array<GLuint, 3> fine{textureOf(fineTextures[0]), textureOf(fineTextures[1]), textureOf(fineTextures[2])};
+    switch (type) {
+    case Sun:
+        // One colour, whatever the pictures say.
+        look.plainColour = uniformSurfaceColour();
+        return look;
+    case Gas:
+        // Bands without detail.
+        look.coarse = {picture, 0, 0};
+        return look;
+    case Clouds:
+        // The picture and one soft detail; its colours fade where they meet.
+        fine = {fine[0], 0, 0};
+        look.fade = PatchLook::Fade::Clouds;
+        break;
+    default:
+        break;
+    }
+    look.fine = fine;
+    look.coarse = {picture, fine[0], fine[1]};
+    return look;
+}
+
+double NyPlanet::cameraAltitude(C3DCamera* camera)
+{
+    if (!camera)
+        return 0.0;
+    return (camera->worldPosition() - worldPosition()).length() - radius;
 }
 
 void NyPlanet::drawSea(C3DCamera* observer)

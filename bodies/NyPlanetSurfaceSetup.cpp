@@ -180,7 +180,6 @@ void NyPlanet::buildSurface(const std::string& heightImagePath, bool complete, i
         faceRoots[f].reset();
         const CubeFace cube = CubeFace::forFace(f, F);
         faceRoots[f] = std::make_unique<NyQuadtree>(f, F / 2, F / 2, logF, this);
-        faceRoots[f]->planet = this;
         faceRoots[f]->initRoot(cube.centre, cube.axis1, cube.axis2);
         buildCubeImage(f, cube.centre, cube.axis1, cube.axis2);
         faceAxis1[f] = cube.axis1;

@@ -23,10 +23,10 @@
 
 namespace {
 
-void bindUnit(int unit, const CImage* image)
+void bindUnit(int unit, GLuint texture)
 {
     glx::activeTexture(GL_TEXTURE0_ARB + unit);
-    glBindTexture(GL_TEXTURE_2D, image ? image->textureId : 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
 }
 
 // Both faces of the band show. The ring is lit, and drawn in whatever fog its
@@ -69,7 +69,7 @@ NyRing::NyRing()
 {
     drawCount = 0;
     nearPass = false;
-    vertexColours.assign(std::size_t(patchSide) * patchSide * 4, 1.0f);
+    layout = Layout::RingBand;
     noise.initNoise(3, 4321);
 }
 
@@ -191,6 +191,25 @@ void NyRing::loadRingTextures(const std::string& ringPath, const std::string& fi
     blackImage->upload(4);
 }
 
+PatchLook NyRing::patchLook(std::int32_t) const
+{
+    const auto name = [](const SharedImage& image) { return image ? image->textureId : 0u; };
+    PatchLook look;
+    look.fine = {name(ringFineImage), name(ringFineImage), name(blackImage)};
+    look.coarse = {name(ringImage), name(ringFineImage), name(ringFineImage)};
+    look.fade = PatchLook::Fade::Ring;
+    return look;
+}
+
+std::optional<placement::RingSurface> NyRing::ringSurface() const
+{
+    placement::RingSurface s;
+    s.innerRadius = innerRadius;
+    s.outerRadius = outerRadius;
+    s.image = ringImage.get();
+    return s;
+}
+
 void NyRing::buildSegmentRoots()
 {
     const std::int32_t F = faceResolution;
@@ -202,7 +221,6 @@ void NyRing::buildSegmentRoots()
     faceAxis2 = Vector3i(0, F, 0);
     for (std::int32_t s = 0; s < segmentCount; ++s) {
         auto root = std::make_unique<NyQuadtree>(s, F / 2, F / 2, L, this);
-        root->ring = this;
         root->initRoot(Vector3i(0, 0, 0), faceAxis1, faceAxis2);
         segmentRoots[s] = std::move(root);
     }
@@ -370,9 +388,9 @@ void NyRing::drawSurface(C3DCamera* observer)
     if (observer->isVisible(this)) {
         for (std::int32_t s = 0; s < segmentCount; ++s) {
             if (texturing) {
-                bindUnit(0, ringImage);
-                bindUnit(1, ringFineImage);
-                bindUnit(2, ringFineImage);
+                const PatchLook look = patchLook(s);
+                for (int unit = 0; unit < 3; ++unit)
+                    bindUnit(unit, look.coarse[static_cast<std::size_t>(unit)]);
                 glx::activeTexture(GL_TEXTURE0_ARB);
             }
             if (segmentRoots[s] && segmentRoots[s]->ready)
@@ -394,7 +412,7 @@ void NyRing::drawAsteroids(C3DCamera* observer)
             if (texturing) {
                 // Each asteroid binds its own texture; the other units stay empty.
                 for (int unit = 2; unit >= 0; --unit)
-                    bindUnit(unit, nullptr);
+                    bindUnit(unit, 0);
             }
             if (segmentRoots[s] && segmentRoots[s]->ready)
                 segmentRoots[s]->drawObjects(observer);

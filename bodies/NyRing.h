@@ -41,9 +41,6 @@ public:
     SharedImage blackImage;
     double innerRadius = 0.0;
     double outerRadius = 0.0;
-    // Scratch colours (one RGBA quadruple per patch vertex) that the terrain
-    // fills when it blends ring patches.
-    std::vector<float> vertexColours;
 
     NyRing();
     ~NyRing() override;
@@ -72,6 +69,12 @@ public:
     double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
                       double baseHeight) const override;
     RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
+
+    // The land pass of every segment: the ring picture fading into its
+    // detail, and the detail into black at the finest patches.
+    PatchLook patchLook(std::int32_t segment) const override;
+    // The radii and the picture whose alpha says where asteroids float.
+    std::optional<placement::RingSurface> ringSurface() const override;
 
     // Slots 2 … 4.
     void update(C3DCamera* observer) override;

@@ -75,7 +75,7 @@ public:
     // atmosphere's day colour for a star without a light.
     RGBA surfaceColour() const;
     // What the terrain asks for when it draws the star's patches.
-    RGBA uniformSurfaceColour() override { return surfaceColour(); }
+    RGBA uniformSurfaceColour() const override { return surfaceColour(); }
 
     // Pure parts, usable without a star or a GL context.
 

@@ -80,7 +80,7 @@ void NyQuadtree::operator delete(void* block, std::size_t size) noexcept
 }
 
 NyQuadtree::NyQuadtree(std::int32_t face_, std::int32_t centreU_, std::int32_t centreV_, std::int32_t level_,
-                       LODObject* owner_)
+                       TerrainBody* owner_)
     : owner(owner_)
     , face(face_)
     , level(level_)
@@ -111,6 +111,11 @@ bool NyQuadtree::isSeaLayer() const
     return owner && owner->isSeaLayer();
 }
 
+bool NyQuadtree::onRingBand() const
+{
+    return owner && owner->layout == TerrainBody::Layout::RingBand;
+}
+
 int NyQuadtree::neighbourMask() const
 {
     return (edgeSplit(0) ? 1 : 0) | (edgeSplit(1) ? 2 : 0) | (edgeSplit(2) ? 4 : 0) | (edgeSplit(3) ? 8 : 0);
@@ -127,7 +132,7 @@ std::size_t NyQuadtree::patchCount() const
 
 void NyQuadtree::initRoot(const Vector3i& centre, const Vector3i& axis1, const Vector3i& axis2)
 {
-    constexpr int N = LODObject::patchSize;
+    constexpr int N = TerrainSource::patchSize;
     const Vector3i step1 = divided(axis1, N);
     const Vector3i step2 = divided(axis2, N);
     const float H = static_cast<float>(owner->heightfieldSize);
@@ -141,7 +146,7 @@ void NyQuadtree::initRoot(const Vector3i& centre, const Vector3i& axis1, const V
             storeNormal(&normals[3 * k], owner->cellNormal(cell.x, cell.y, cell.z, face));
             std::fill_n(&colours[4 * k], 4, 1.0f);
             double shown = height;
-            if ((hasSea() && height < 0.0) || isSeaLayer() || ring)
+            if ((hasSea() && height < 0.0) || isSeaLayer() || onRingBand())
                 shown = 0.0;
             positions[k] = owner->cellToPosition(cell.x, cell.y, cell.z, face, shown);
             const float s = static_cast<float>(j) / N;
@@ -226,9 +231,10 @@ void NyQuadtree::walk(C3DCamera* camera, const Vector3i& cameraCell, std::int32_
     // those edges to meet, so they are drawn at full resolution, or the rim
     // shows chords twice as long as the patch's own.
     const std::int64_t bandEdge = owner->faceResolution / 2;
+    const bool band = onRingBand();
     for (int e = 0; e < 4; ++e)
         neighbourSplit[(e + 2) % 4] = l1Distance(cameraCell, neighbourCentre[e]) <= 2 * T ||
-            (ring && std::llabs(std::int64_t(neighbourCentre[e].y)) > bandEdge);
+            (band && std::llabs(std::int64_t(neighbourCentre[e].y)) > bandEdge);
 }
 
 void NyQuadtree::createChild(int q)
@@ -238,20 +244,19 @@ void NyQuadtree::createChild(int q)
 
 std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
 {
-    constexpr int N = LODObject::patchSize;
+    constexpr int N = TerrainSource::patchSize;
     const TerrainSource& source = *owner;
     const std::int32_t L = level;
     const std::int32_t S = std::int32_t{1} << L;
     auto child = std::make_unique<NyQuadtree>(face, centreU + (q % 2) * S / 2 - S / 4,
                                               centreV + (q / 2) * S / 2 - S / 4, L - 1, owner);
-    child->ring = ring;
-    child->planet = planet;
     NyQuadtree& c = *child;
     const double relief = owner->reliefHeight;
     double lowest = 10.0 * relief;
     double highest = -10.0 * relief;
     const bool sea = hasSea();
     const bool seaLayer = isSeaLayer();
+    const bool band = onRingBand();
     const bool restartTexture = L == owner->heightfieldLevel;
     // The land colour under the sea starts at the near level.
     const bool groundUnderSea = sea && L <= nearLevel;
@@ -315,7 +320,7 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
             }
 
             double shown = height;
-            if ((sea && L > nearLevel + 1 && height < 0.0) || seaLayer || ring)
+            if ((sea && L > nearLevel + 1 && height < 0.0) || seaLayer || band)
                 shown = 0.0;
             c.positions[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, shown);
 

@@ -15,8 +15,8 @@
 //
 // Each patch is drawn from one float vertex buffer made at its first draw, with
 // shared triangle lists: one call per pass and no per-frame vertex work.
-#include "bodies/LODObject.h"
 #include "terrain/PatchBuffer.h"
+#include "terrain/TerrainBody.h"
 #include "scene/C3DBase.h"
 #include "scene/Vector3d.h"
 #include "scene/Vector3i.h"
@@ -30,17 +30,15 @@
 #include <vector>
 
 class C3DCamera;
-class NyPlanet;
-class NyRing;
 class NyStaticObject;
 
 class NyQuadtree : public C3DBase {
 public:
-    static constexpr int vertexCount = LODObject::patchVertices; // 81
-    static constexpr int side = LODObject::patchSide; // 9
+    static constexpr int vertexCount = TerrainSource::patchVertices; // 81
+    static constexpr int side = TerrainSource::patchSide; // 9
     // Patches at this level and below are drawn only in the body's near pass,
     // with positions relative to their level-13 ancestor's centre vertex.
-    static constexpr int nearLevel = LODObject::nearLevel;
+    static constexpr int nearLevel = TerrainSource::nearLevel;
     static constexpr int centreVertex = 40;
     // The centre vertex of each quadrant.
     static constexpr std::array<int, 4> quadrantCentre{20, 24, 56, 60};
@@ -53,12 +51,7 @@ public:
     // Quadrants 0 … 3: rows 4 × (q div 2) …, columns 4 × (q mod 2) … . Shadows
     // C3DBase::children, which stays empty for patches.
     std::array<std::unique_ptr<NyQuadtree>, 4> children;
-    LODObject* owner = nullptr;
-    // owner as a planet (also sea and cloud layers and star surfaces), or null.
-    // The planet sets it on its roots; children inherit it.
-    NyPlanet* planet = nullptr;
-    // owner as a ring, or null. The ring sets it on its roots; children inherit it.
-    NyRing* ring = nullptr;
+    TerrainBody* owner = nullptr;
     // Surface object standing on each vertex and the value placed with it; not
     // allocated until objects are placed on the patch.
     std::unique_ptr<NyStaticObject*[]> vertexObjects;
@@ -124,7 +117,7 @@ public:
     static std::atomic<std::int64_t> liveCount;
     static std::int64_t createdCount;
 
-    NyQuadtree(std::int32_t face, std::int32_t centreU, std::int32_t centreV, std::int32_t level, LODObject* owner);
+    NyQuadtree(std::int32_t face, std::int32_t centreU, std::int32_t centreV, std::int32_t level, TerrainBody* owner);
     ~NyQuadtree() override;
     // Patches come from a pool of blocks of their own size (see BlockPool), so
     // memory follows what is near instead of climbing as the observer flies.
@@ -186,8 +179,10 @@ private:
     void walk(C3DCamera* camera, const Vector3i& cameraCell, std::int32_t minimumLevel, Walk mode);
     bool hasSea() const;
     bool isSeaLayer() const;
+    // Whether the owner is a ring band: its patches lie flat.
+    bool onRingBand() const;
     // Draws the quadrants whose bit is set in `quadrants` in one call per pass.
-    void drawQuadrants(int quadrants, int mask, const float* uniformColour);
+    void drawQuadrants(int quadrants, int mask, const float* uniformColour, const PatchLook& look);
     void uploadVertices();
     // Binds the vertex buffer's arrays (made on first use); the colour array
     // comes from the buffer, from client memory, or not at all.

@@ -2,12 +2,9 @@
 // draws the surface objects standing on the patches.
 #include "terrain/NyQuadtree.h"
 
-#include "bodies/NyPlanet.h"
-#include "bodies/NyRing.h"
 #include "terrain/PatchObjects.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
-#include "support/CImage.h"
 #include "support/GLExtensions.h"
 #include "terrain/PatchTriangles.h"
 
@@ -23,11 +20,6 @@
 #include <span>
 
 namespace {
-
-GLuint textureOf(const CImage* image)
-{
-    return image ? image->textureId : 0;
-}
 
 void bindUnit(int unit, GLuint texture)
 {
@@ -55,17 +47,6 @@ void releaseArrays()
     glDisableClientState(GL_COLOR_ARRAY);
 }
 
-
-// Height of the camera above the body's sea-level sphere (planets) or its
-// surface distance (other bodies).
-double cameraAltitude(const LODObject* owner, const NyPlanet* planet, C3DCamera* camera)
-{
-    if (!camera)
-        return 0.0;
-    if (planet)
-        return (camera->worldPosition() - planet->worldPosition()).length() - planet->radius;
-    return const_cast<LODObject*>(owner)->distanceTo(camera);
-}
 
 void loadPatchMatrix(const NyQuadtree& patch, C3DCamera* camera)
 {
@@ -154,25 +135,24 @@ void drawList(std::span<const std::uint8_t> list)
 
 } // namespace
 
-void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColour)
+void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColour, const PatchLook& look)
 {
     const std::int32_t R = owner->heightfieldLevel;
     if (level == R)
         bindUnit(0, 0);
     glx::activeTexture(GL_TEXTURE0_ARB);
 
-    const bool star = planet && planet->type == NyPlanet::Sun;
-    const bool cloudLayer = planet && planet->type == NyPlanet::Clouds;
+    const bool star = look.plainColour.has_value();
     Colours colourSource = Colours::None;
     const float* clientColours = nullptr;
     if (uniformColour) {
         glColor4fv(uniformColour);
     } else if (star) {
-        const RGBA c = planet->uniformSurfaceColour();
+        const RGBA& c = *look.plainColour;
         glColor4f(c[0], c[1], c[2], c[3]);
     } else if (level > R) {
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    } else if (level == R && ((ring && ring->vertexColours.size() >= colours.size()) || cloudLayer)) {
+    } else if (level == R && look.fade != PatchLook::Fade::None) {
         // Where the picture hands over to the fine textures of a see-through
         // layer, the vertex colours fade with the blend weights w of the
         // picture pass drawn over them. A cloud keeps only what the picture
@@ -180,9 +160,10 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
         // picture alone shows, as on that patch, instead of the picture over a
         // second layer of cloud (a bright rectangle with hard edges). The ring
         // keeps more, so the gaps in the band stay open.
-        static thread_local std::array<float, vertexCount * 4> cloudColours;
-        const std::vector<float>& blend = LODObject::blendColours[mask];
-        float* out = ring ? ring->vertexColours.data() : cloudColours.data();
+        static thread_local std::array<float, vertexCount * 4> fadedColours;
+        const std::vector<float>& blend = TerrainBody::blendColours[mask];
+        const bool ring = look.fade == PatchLook::Fade::Ring;
+        float* out = fadedColours.data();
         for (int q = 0; q < 4; ++q) {
             if (!(quadrants & (1 << q)))
                 continue;
@@ -236,16 +217,13 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
     if (level == R) {
         // The cube image fades out over the fine textures, vertex by vertex,
         // with the blend weights chosen by which neighbours are split.
-        if (planet && planet->cubeImages[face])
-            bindUnit(0, textureOf(planet->cubeImages[face]));
-        else if (ring)
-            bindUnit(0, textureOf(ring->ringImage));
+        bindUnit(0, look.coarse[0]);
         glx::activeTexture(GL_TEXTURE0_ARB);
         glDepthFunc(GL_EQUAL);
         glPushAttrib(GL_ENABLE_BIT);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const std::vector<float>& blend = LODObject::blendColours[mask];
+        const std::vector<float>& blend = TerrainBody::blendColours[mask];
         if (!blend.empty()) {
             glEnableClientState(GL_COLOR_ARRAY);
             glColorPointer(4, GL_FLOAT, 0, blend.data());
@@ -256,8 +234,6 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
         owner->drawCount += static_cast<std::int32_t>(triangles.size() / 3);
         drawList(triangles);
         glPopAttrib();
-        if (planet && planet->type == NyPlanet::Clouds)
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthFunc(GL_LESS);
     }
     releaseArrays();
@@ -296,18 +272,13 @@ void NyQuadtree::draw(C3DCamera* camera)
         return;
     if (!visible)
         return;
-    const double altitude = cameraAltitude(owner, planet, camera);
+    const double altitude = owner->cameraAltitude(camera);
     const std::int32_t R = owner->heightfieldLevel;
+    const PatchLook look = owner->patchLook(face);
 
-    if (level == R - 1 && planet) {
-        bindUnit(0, textureOf(planet->fineTextures[0]));
-        bindUnit(1, textureOf(planet->fineTextures[1]));
-        bindUnit(2, textureOf(planet->fineTextures[2]));
-        glx::activeTexture(GL_TEXTURE0_ARB);
-    } else if (level == R - 1 && ring) {
-        bindUnit(0, textureOf(ring->ringFineImage));
-        bindUnit(1, textureOf(ring->ringFineImage));
-        bindUnit(2, textureOf(ring->blackImage));
+    if (level == R - 1 && owner->layout != TerrainBody::Layout::Own) {
+        for (int unit = 0; unit < 3; ++unit)
+            bindUnit(unit, look.fine[static_cast<std::size_t>(unit)]);
         glx::activeTexture(GL_TEXTURE0_ARB);
     }
     if (level == nearLevel)
@@ -349,17 +320,11 @@ void NyQuadtree::draw(C3DCamera* camera)
         own |= 1 << q;
     }
     if (own)
-        drawQuadrants(own, mask, uniformColour);
+        drawQuadrants(own, mask, uniformColour, look);
 
-    if (level == R - 1 && planet) {
-        bindUnit(0, textureOf(planet->cubeImages[face]));
-        bindUnit(1, textureOf(planet->fineTextures[0]));
-        bindUnit(2, textureOf(planet->fineTextures[1]));
-        glx::activeTexture(GL_TEXTURE0_ARB);
-    } else if (level == R - 1 && ring) {
-        bindUnit(0, textureOf(ring->ringImage));
-        bindUnit(1, textureOf(ring->ringFineImage));
-        bindUnit(2, textureOf(ring->ringFineImage));
+    if (level == R - 1 && owner->layout != TerrainBody::Layout::Own) {
+        for (int unit = 0; unit < 3; ++unit)
+            bindUnit(unit, look.coarse[static_cast<std::size_t>(unit)]);
         glx::activeTexture(GL_TEXTURE0_ARB);
     }
     if (level == nearLevel)
@@ -385,7 +350,7 @@ void NyQuadtree::drawSea(C3DCamera* camera)
     }
     if (own) {
         const RGBA sea = owner->cellColour(0.0, 0, 0, 0);
-        const double altitude = cameraAltitude(owner, planet, camera);
+        const double altitude = owner->cameraAltitude(camera);
         Colours colourSource = Colours::Vertex;
         if (altitude < 0.0) {
             // Seen from below, the surface is one translucent sheet that grows

@@ -110,7 +110,7 @@ void matchMasksToTree(std::span<const PatchBuilds::Target> targets)
                 self(self, *child);
     };
     for (const PatchBuilds::Target& t : targets)
-        if (t.root->planet)
+        if (t.root->owner && t.root->owner->layout == TerrainBody::Layout::CubeFaces)
             collect(collect, *t.root);
     for (NyQuadtree* p : patches) {
         const std::int64_t d = p->owner->faceResolution / 2;

@@ -1,8 +1,5 @@
 #include "terrain/PatchObjects.h"
 
-#include "bodies/LODObject.h"
-#include "bodies/NyPlanet.h"
-#include "bodies/NyRing.h"
 #include "objects/NyStaticObject.h"
 #include "objects/Placement.h"
 #include "scene/C3DCamera.h"
@@ -16,18 +13,6 @@
 #include <optional>
 
 namespace {
-
-// What the rules read of a ring owner; nothing for planets.
-std::optional<placement::RingSurface> ringSurfaceOf(const NyQuadtree& patch)
-{
-    if (!patch.ring)
-        return std::nullopt;
-    placement::RingSurface s;
-    s.innerRadius = patch.ring->innerRadius;
-    s.outerRadius = patch.ring->outerRadius;
-    s.image = patch.ring->ringImage;
-    return s;
-}
 
 int gridDistance(const Vector3i& a, const Vector3i& b)
 {
@@ -43,10 +28,10 @@ void placeObjects(NyQuadtree& parent, int quadrant)
     if (quadrant < 0 || quadrant > 3 || !parent.children[quadrant])
         return;
     NyQuadtree& child = *parent.children[quadrant];
-    LODObject* body = child.owner;
+    const TerrainBody* body = child.owner;
     if (!body)
         return;
-    const std::optional<placement::RingSurface> ring = ringSurfaceOf(child);
+    const std::optional<placement::RingSurface> ring = body->ringSurface();
 
     placement::PatchInput in;
     in.level = child.level;
@@ -62,7 +47,7 @@ void placeObjects(NyQuadtree& parent, int quadrant)
     in.kinds = body->surfaceObjects;
     in.emptyObject = body->emptyObject;
     in.faceResolution = body->faceResolution;
-    in.settlementSpacing = child.planet ? child.planet->settlementSpacing : 0;
+    in.settlementSpacing = body->settlementSpacing;
     in.ring = ring ? &*ring : nullptr;
     in.heightfieldSize = body->heightfieldSize;
 
@@ -79,8 +64,10 @@ void drawPatchObjects(NyQuadtree& patch, C3DCamera* camera)
 {
     if (!patch.vertexObjects || !patch.owner || !camera)
         return;
-    LODObject* body = patch.owner;
+    TerrainBody* body = patch.owner;
     std::optional<std::array<double, 16>> frame;
+    // Ring patches lie flat in the ring plane; the relief is the height.
+    const bool band = body->layout == TerrainBody::Layout::RingBand;
 
     for (int i = 0; i < placement::kSide - 1; ++i) {
         for (int j = 0; j < placement::kSide - 1; ++j) {
@@ -92,8 +79,7 @@ void drawPatchObjects(NyQuadtree& patch, C3DCamera* camera)
                 frame = placement::uprightFrame(patch.cells[0]);
 
             Vector3d p = patch.positions[k];
-            // Ring patches lie flat in the ring plane; the relief is the height.
-            if (patch.ring)
+            if (band)
                 p.y += patch.heights[k];
             const int g = gridDistance(body->observerCell, patch.cells[k]);
 

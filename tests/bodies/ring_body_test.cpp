@@ -83,7 +83,7 @@ TEST(RingBody, ReadsItsElementIntoASegmentedGrid)
             EXPECT_TRUE(ring->segmentRoots[s]->ready);
             EXPECT_EQ(ring->segmentRoots[s]->face, s);
             EXPECT_EQ(ring->segmentRoots[s]->level, 26);
-            EXPECT_EQ(ring->segmentRoots[s]->ring, ring.get());
+            EXPECT_EQ(ring->segmentRoots[s]->owner, ring.get());
         } else {
             EXPECT_FALSE(ring->segmentRoots[s]) << s;
         }

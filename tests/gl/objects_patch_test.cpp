@@ -161,7 +161,6 @@ TEST(PatchWalkRing, RingInstancesFloatAtTheirHeight)
     RecordingKind kind;
     C3DCamera camera;
     NyQuadtree patch(0, 0, 0, 12, &ring);
-    patch.ring = &ring;
     patch.vertexObjects = std::make_unique<NyStaticObject*[]>(81);
     patch.vertexObjectValues = std::make_unique<std::int32_t[]>(81);
     patch.cells[0] = Vector3i(5, 7, 0);
