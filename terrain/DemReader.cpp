@@ -5,12 +5,14 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
@@ -143,6 +145,8 @@ public:
     // An integer that ends at a blank, a sign (the next field) or the end.
     bool integer(long& value)
     {
+        if (sixWide(value))
+            return true;
         skipBlanks();
         const char* q = p;
         bool negative = false;
@@ -231,7 +235,69 @@ public:
     }
 
 private:
-    static bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+    // The elevations are six-character fields, right-aligned, one after the
+    // other: "   812  1034 -1205". Such a field (blanks, an optional minus,
+    // at least one digit, then the end of the field) is read without a branch
+    // per character; anything else (other widths, line ends, the padding at
+    // the end of a 1024-byte block) goes the general way, which gives the same
+    // number wherever both apply.
+    bool sixWide(long& value)
+    {
+        if (end - p < 8 || !endsField(p[6]))
+            return false;
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if constexpr (std::endian::native != std::endian::little)
+            word = byteSwapped(word);
+        constexpr std::uint64_t kField = 0x0000FFFFFFFFFFFFull;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        if (word & kHigh & kField)
+            return false; // not plain text
+        // Per byte, the top bit set where the byte is a digit, a blank, a minus.
+        const std::uint64_t digitValues = word ^ 0x3030303030303030ull;
+        const std::uint64_t digitBytes = ~((digitValues + 0x7676767676767676ull) | digitValues) & kHigh;
+        auto equalBytes = [&](std::uint64_t pattern) {
+            const std::uint64_t y = word ^ pattern;
+            return ~(((y & kLow7) + kLow7) | y) & kHigh;
+        };
+        const unsigned digits = byteFlags(digitBytes) & 0x3Fu;
+        const unsigned spaces = byteFlags(equalBytes(0x2020202020202020ull)) & 0x3Fu;
+        const unsigned minus = byteFlags(equalBytes(0x2D2D2D2D2D2D2D2Dull)) & 0x3Fu;
+        // Digits a run up to the field's end, the minus right before them,
+        // blanks before that: nothing else.
+        const unsigned lowestDigit = digits & (0u - digits);
+        const bool shaped = digits != 0 && (digits | (lowestDigit - 1u)) == 0x3Fu &&
+            (minus == 0 || minus == lowestDigit >> 1) && (spaces | minus | digits) == 0x3Fu;
+        if (!shaped)
+            return false;
+        // The digits' values, blanks and minus as leading zeros, the first
+        // character in the lowest byte: two leading zeros more make eight,
+        // then pairs, quadruples and the whole are combined.
+        std::uint64_t v = (digitValues & (digitBytes >> 7) * 0xFF) << 16;
+        v = (v * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+        v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+        const long magnitude = static_cast<long>(v & 0xFFFFFFFFu);
+        value = minus ? -magnitude : magnitude;
+        p += 6;
+        return true;
+    }
+
+    // The top bits of the eight bytes as bits 0 ... 7.
+    static unsigned byteFlags(std::uint64_t topBits)
+    {
+        return static_cast<unsigned>(((topBits >> 7) * 0x0102040810204080ull) >> 56);
+    }
+    static std::uint64_t byteSwapped(std::uint64_t w)
+    {
+        std::uint64_t r = 0;
+        for (int i = 0; i < 8; ++i)
+            r = (r << 8) | ((w >> (8 * i)) & 0xFF);
+        return r;
+    }
+
+    static bool isBlank(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
     static bool endsField(char c) { return isBlank(c) || c == '-' || c == '+'; }
     void skipBlanks()
     {
@@ -451,6 +517,7 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
     const std::size_t rows = static_cast<std::size_t>(area.rows);
     ProfileScanner scan(bytes, dataStart);
     std::size_t outside = 0;
+    std::size_t stored = 0; // heights put into the grid (no cell is written twice)
     for (std::int32_t column = 0; column < area.columns; ++column) {
         long header[4] = {};
         double profile[5] = {};
@@ -490,6 +557,7 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
                 continue;
             const std::size_t row = static_cast<std::size_t>(rowOffset + k);
             const std::size_t index = columnStart + row;
+            ++stored;
             if (direct) {
                 if (elevation < lowestAllowed || elevation > highestAllowed)
                     ++outside;
@@ -517,7 +585,8 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
     // take their nearest neighbours' heights or stay void, which leaves the
     // point to the planet's own relief.
     std::size_t left = 0;
-    const std::size_t filled = area.fillVoids(kVoidReach, &left);
+    const std::size_t filled =
+        stored == static_cast<std::size_t>(area.columns) * rows ? 0 : area.fillVoids(kVoidReach, &left);
     if (filled > 0 || left > 0)
         qWarning("DEM file %s: %zu void samples filled from their neighbours, %zu left to the planet", file, filled,
                  left);

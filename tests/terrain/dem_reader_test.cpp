@@ -323,6 +323,44 @@ TEST_F(DemReaderTest, VoidsRunningIntoTheFieldBeforeAreVoidsAndGetFilled)
     EXPECT_TRUE(cap.containsPart("DEM file empty.dem refused: it holds no heights, only voids"));
 }
 
+// Elevations are six-character fields in the files GDAL and the USGS write, but
+// other writers use other widths, signs and line ends: every layout gives the
+// same numbers.
+TEST_F(DemReaderTest, ElevationFieldsOfAnyLayoutReadTheSame)
+{
+    struct Layout {
+        const char* what;
+        const char* text; // the first profile's four elevations
+        int expected[4];
+    };
+    const Layout layouts[] = {
+        {"six wide", "   812  1034 -1205    -7", {812, 1034, -1205, -7}},
+        {"six wide, digits to the edge", "-1999 29999    -0     0", {-1999, 29999, 0, 0}},
+        {"leading zeros", "  0012 -0007 00001    10", {12, -7, 1, 10}},
+        {"plus signs, narrow", "+812 +1034 -1205 -7     ", {812, 1034, -1205, -7}},
+        {"line ends and tabs", " 812\n1034\r\n-1205\t-7    ", {812, 1034, -1205, -7}},
+        {"eight wide", "     812    1034   -1205      -7", {812, 1034, -1205, -7}},
+        {"run together after a minus", "   812  1034-1205    -7", {812, 1034, -1205, -7}},
+    };
+    for (const Layout& layout : layouts) {
+        DemFile dem = DemFile::geographic(10.0, 45.0, 2, 4, 3.0, pattern);
+        dem.minElevation = -2000;
+        dem.maxElevation = 30000;
+        std::string text = dem.text();
+        // The first profile's elevations follow its four integers and five reals.
+        const std::size_t first = 1024 + 4 * 6 + 5 * 24;
+        text.replace(first, 4 * 6, layout.text);
+        TerrainArea area;
+        MessageCapture cap;
+        ASSERT_TRUE(readDEMData(area, text, "layout.dem"))
+            << layout.what << ": " << (cap.messages().empty() ? std::string() : cap.messages().back());
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(area.sample(0, r), layout.expected[r]) << layout.what << ", row " << r;
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(area.sample(1, r), pattern(1, r)) << layout.what << ": the next profile, row " << r;
+    }
+}
+
 // Damaged files: each is refused with a warning naming the file and the fault.
 TEST_F(DemReaderTest, DamagedFilesAreRefusedNamingFileAndFault)
 {
