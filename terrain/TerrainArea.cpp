@@ -299,6 +299,15 @@ double TerrainArea::heightAt(double longitude, double latitude) const
         u = std::clamp(u, 0.0, static_cast<double>(nx - 1));
         v = std::clamp(v, 0.0, static_cast<double>(ny - 1));
     }
+    // A point within a millionth of a step of a sample is on it: positions
+    // that went through a projection and back are a hair off, and next to a
+    // void that hair must not decide whether there is a height.
+    constexpr double kOnSample = 1e-6;
+    const double nearestU = std::round(u), nearestV = std::round(v);
+    if (std::fabs(u - nearestU) < kOnSample)
+        u = nearestU;
+    if (std::fabs(v - nearestV) < kOnSample)
+        v = nearestV;
     const long long u0 = static_cast<long long>(std::floor(u));
     const long long v0 = static_cast<long long>(std::floor(v));
     const double fu = u - static_cast<double>(u0);

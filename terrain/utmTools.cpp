@@ -109,27 +109,34 @@ inline void sinCosSmall(double a, double& sine, double& cosine)
     }
 }
 
+// The meridian distance's series in es, to es^4: the classic three terms
+// stop at es^3 and leave a millimetre of error at high latitudes.
 double e0fn(double x)
 {
-    return 1.0 - 0.25 * x * (1.0 + x / 16.0 * (3.0 + 1.25 * x));
+    return 1.0 - 0.25 * x * (1.0 + x / 16.0 * (3.0 + 1.25 * x + x * x * (175.0 / 256.0)));
 }
 double e1fn(double x)
 {
-    return 0.375 * x * (1.0 + 0.25 * x * (1.0 + 0.46875 * x));
+    return 0.375 * x * (1.0 + 0.25 * x * (1.0 + 0.46875 * x + x * x * (35.0 / 128.0)));
 }
 double e2fn(double x)
 {
-    return 0.05859375 * x * x * (1.0 + 0.75 * x);
+    return 0.05859375 * x * x * (1.0 + 0.75 * x + x * x * (35.0 / 64.0));
 }
 double e3fn(double x)
 {
-    return x * x * x * (35.0 / 3072.0);
+    return x * x * x * (35.0 / 3072.0) * (1.0 + 1.25 * x);
+}
+double e4fn(double x)
+{
+    return x * x * x * x * (315.0 / 131072.0);
 }
 
 // Meridian distance on the unit ellipsoid.
-double mlfn(double e0, double e1, double e2, double e3, double phi)
+double mlfn(const UtmProjection& p, double phi)
 {
-    return e0 * phi - e1 * std::sin(2.0 * phi) + e2 * std::sin(4.0 * phi) - e3 * std::sin(6.0 * phi);
+    return p.e0 * phi - p.e1 * std::sin(2.0 * phi) + p.e2 * std::sin(4.0 * phi) - p.e3 * std::sin(6.0 * phi) +
+        p.e4 * std::sin(8.0 * phi);
 }
 
 bool zoneValid(long zone)
@@ -156,7 +163,8 @@ int UtmProjection::init(double a, double b, double k0, long zone)
     e1 = e1fn(es);
     e2 = e2fn(es);
     e3 = e3fn(es);
-    ml0 = a * mlfn(e0, e1, e2, e3, latOrigin);
+    e4 = e4fn(es);
+    ml0 = a * mlfn(*this, latOrigin);
     esp = es / (1.0 - es);
     // The footpoint latitude phi(mu), the root of e0 phi - e1 sin 2phi +
     // e2 sin 4phi - e3 sin 6phi = e0 mu, less mu is odd and of period pi: a
@@ -172,7 +180,9 @@ int UtmProjection::init(double a, double b, double k0, long zone)
             double phi = mu;
             // Each round gains more than two digits (the step shrinks by es).
             for (int i = 0; i < 10; ++i)
-                phi = (e0 * mu + e1 * std::sin(2.0 * phi) - e2 * std::sin(4.0 * phi) + e3 * std::sin(6.0 * phi)) / e0;
+                phi = (e0 * mu + e1 * std::sin(2.0 * phi) - e2 * std::sin(4.0 * phi) + e3 * std::sin(6.0 * phi) -
+                       e4 * std::sin(8.0 * phi)) /
+                    e0;
             for (int k = 0; k < 5; ++k)
                 coefficients[k] += 2.0 / kPoints * (phi - mu) * std::sin(2.0 * (k + 1) * mu);
         }
@@ -222,10 +232,18 @@ int UtmProjection::forward(double longitude, double latitude, double* x, double*
     const double t = tq * tq;
     const double con = 1.0 - p.es * sinPhi * sinPhi;
     const double n = p.rMajor / std::sqrt(con);
-    const double ml = p.rMajor * mlfn(p.e0, p.e1, p.e2, p.e3, latitude);
+    const double ml = p.rMajor * mlfn(p, latitude);
 
+    // One term more than the classic series in each coordinate (A^7 in x, A^8
+    // in y): without them the error reaches a millimetre at the zone's edge.
+    const double t3 = t * t * t;
     *x = p.scaleFactor * n * al *
-            (1.0 + als / 6.0 * (1.0 - t + c + als / 20.0 * (5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * p.esp))) +
+            (1.0 +
+             als / 6.0 *
+                 (1.0 - t + c +
+                  als / 20.0 *
+                      (5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * p.esp +
+                       als / 42.0 * (61.0 - 479.0 * t + 179.0 * t * t - t3)))) +
         p.falseEasting;
     *y = p.scaleFactor *
             (ml - p.ml0 +
@@ -234,7 +252,9 @@ int UtmProjection::forward(double longitude, double latitude, double* x, double*
                   (0.5 +
                    als / 24.0 *
                        (5.0 - t + 9.0 * c + 4.0 * c * c +
-                        als / 30.0 * (61.0 - 58.0 * t + t * t + 600.0 * c - 330.0 * p.esp))))) +
+                        als / 30.0 *
+                            (61.0 - 58.0 * t + t * t + 600.0 * c - 330.0 * p.esp +
+                             als / 56.0 * (1385.0 - 3111.0 * t + 543.0 * t * t - t3)))))) +
         p.falseNorthing;
     return 0;
 }
@@ -313,7 +333,9 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
             (1.0 -
              ds * (1.0 / 6.0) *
                  (1.0 + 2.0 * t + c -
-                  ds * (1.0 / 20.0) * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * p.esp + 24.0 * ts)));
+                  ds * (1.0 / 20.0) *
+                      (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * p.esp + 24.0 * ts -
+                       ds * (1.0 / 42.0) * (61.0 + 662.0 * t + 1320.0 * ts + 720.0 * ts * t))));
         if (!(std::fabs(deltaLon) <= kReach))
             return kOutside;
         *latitude = phi -
@@ -321,7 +343,9 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
                 (0.5 -
                  ds * (1.0 / 24.0) *
                      (5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * p.esp -
-                      ds * (1.0 / 30.0) * (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * p.esp - 3.0 * cs)));
+                      ds * (1.0 / 30.0) *
+                          (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * p.esp - 3.0 * cs -
+                           ds * (1.0 / 56.0) * (1385.0 + 3633.0 * t + 4095.0 * ts + 1575.0 * ts * t))));
         *longitude = adjustedLongitude(p.lonCenter + deltaLon);
     } else {
         *latitude = math::halfPi * sign(y);

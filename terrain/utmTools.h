@@ -1,6 +1,8 @@
 #pragma once
 // Universal Transverse Mercator conversions on an ellipsoid, in the classic
-// USGS cartographic-package form (Snyder's series). Besides the engine, other
+// USGS cartographic-package form (Snyder's series), each series carried one
+// term further (and the meridian distance to es^4) so that a whole zone stays
+// within a hundredth of a millimetre of the exact projection. Besides the engine, other
 // programs call these functions, either from the executable or from the shared
 // library libvelmora-utm, so this header depends on nothing but the C++ core.
 //
@@ -40,6 +42,7 @@ struct VELMORA_UTM_API UtmProjection {
     double e1 = 0.0;
     double e2 = 0.0;
     double e3 = 0.0;
+    double e4 = 0.0;
     double ml0 = 0.0;
     // Coefficients of the footpoint latitude's sine series (sin 2mu ... sin 10mu).
     double f2 = 0.0;

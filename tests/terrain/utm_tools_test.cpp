@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <cstdlib>
@@ -333,6 +334,44 @@ TEST_P(UtmAgainstProj, RoundTripToANanodegree)
 }
 
 INSTANTIATE_TEST_SUITE_P(ZonePoints, UtmAgainstProj, ::testing::ValuesIn(kZonePoints));
+
+// Along both edges of a zone (3 degrees from its central meridian) from 80 S
+// to 84 N, where the series are least accurate: the distance on the ground
+// between our position and PROJ's stays within a millimetre, forward and
+// inverse, on both ellipsoids the files use.
+TEST(UtmAgainstProjAlongTheZoneEdges, WithinAMillimetreOnTheGround)
+{
+    struct Ellipsoid {
+        const char* name;
+        double a, b;
+    };
+    const Ellipsoid ellipsoids[] = {{"clrk66", kClarkeA, kClarkeB}, {"GRS80", 6378137.0, 6356752.314140356}};
+    PJ_CONTEXT* ctx = proj_context_create();
+    for (const Ellipsoid& e : ellipsoids) {
+        PJ* pj = proj_create(ctx, (std::string("+proj=utm +zone=13 +ellps=") + e.name).c_str());
+        ASSERT_NE(pj, nullptr);
+        UtmProjection ours;
+        ASSERT_EQ(ours.init(e.a, e.b, 0.9996, 13), 0);
+        double worstForward = 0, worstInverse = 0;
+        for (double lat = -80.0; lat <= 84.0; lat += 0.25) {
+            for (double lon : {-108.0, -102.0}) {
+                const double lam = lon * kPi / 180.0, phi = lat * kPi / 180.0;
+                const PJ_COORD ref = proj_trans(pj, PJ_FWD, proj_coord(lam, phi, 0, 0));
+                double x = 0, y = 0;
+                ASSERT_EQ(ours.forward(lam, phi, &x, &y), 0);
+                worstForward = std::max(worstForward, std::hypot(x - ref.xy.x, y - ref.xy.y));
+                double backLam = 0, backPhi = 0;
+                ASSERT_EQ(ours.inverse(ref.xy.x, ref.xy.y, &backLam, &backPhi), 0);
+                const PJ_COORD landed = proj_trans(pj, PJ_FWD, proj_coord(backLam, backPhi, 0, 0));
+                worstInverse = std::max(worstInverse, std::hypot(landed.xy.x - ref.xy.x, landed.xy.y - ref.xy.y));
+            }
+        }
+        EXPECT_LE(worstForward, 1e-3) << e.name;
+        EXPECT_LE(worstInverse, 1e-3) << e.name;
+        proj_destroy(pj);
+    }
+    proj_context_destroy(ctx);
+}
 
 // Other programs load the conversions from the shared library by their C++ names.
 TEST(UtmLibrary, SharedLibraryExportsTheConversions)
