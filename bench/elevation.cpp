@@ -297,12 +297,16 @@ void BM_SideBySide_UtmInverseVersusProj(benchmark::State& state)
     }
     UtmProjection ours;
     ours.init(6378206.4, 6356583.8, 0.9996, 13);
-    std::vector<double> lon(points.size()), lat(points.size());
+    std::vector<double> lon(points.size()), lat(points.size()), xs(points.size()), ys(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        xs[i] = points[i].first;
+        ys[i] = points[i].second;
+    }
     sideBySide(
         state, "utm_inverse_x_faster_than_proj",
         [&] {
-            for (std::size_t i = 0; i < points.size(); ++i)
-                ours.inverse(points[i].first, points[i].second, &lon[i], &lat[i]);
+            // The batch form, as PROJ's is.
+            benchmark::DoNotOptimize(ours.inverse(points.size(), xs.data(), ys.data(), lon.data(), lat.data()));
             benchmark::DoNotOptimize(lon.data());
             benchmark::DoNotOptimize(lat.data());
         },

@@ -259,10 +259,13 @@ int UtmProjection::forward(double longitude, double latitude, double* x, double*
     return 0;
 }
 
-int UtmProjection::inverse(double x, double y, double* longitude, double* latitude) const
-{
-    const UtmProjection& p = *this;
+namespace {
 
+// One point of the inverse conversion; inlined into both the single and the
+// batch form.
+[[gnu::always_inline]] inline int inverseOne(const UtmProjection& p, double x, double y, double* longitude,
+                                             double* latitude)
+{
     if (p.spherical) {
         const double f = std::exp(x / (p.rMajor * p.scaleFactor));
         const double g = 0.5 * (f - 1.0 / f);
@@ -352,6 +355,129 @@ int UtmProjection::inverse(double x, double y, double* longitude, double* latitu
         *longitude = p.lonCenter;
     }
     return 0;
+}
+
+} // namespace
+
+int UtmProjection::inverse(double x, double y, double* longitude, double* latitude) const
+{
+    return inverseOne(*this, x, y, longitude, latitude);
+}
+
+std::size_t UtmProjection::inverse(std::size_t count, const double* x, const double* y, double* longitude,
+                                   double* latitude) const
+{
+    std::size_t failed = 0;
+    auto one = [&](std::size_t i) {
+        if (inverseOne(*this, x[i], y[i], &longitude[i], &latitude[i]) != 0) {
+            longitude[i] = latitude[i] = std::nan("");
+            ++failed;
+        }
+    };
+    if (spherical) {
+        for (std::size_t i = 0; i < count; ++i)
+            one(i);
+        return failed;
+    }
+    // The common case (inside the zone's reach, away from the poles) without a
+    // branch, so that the compiler can take two points at a time: every value
+    // is computed, the quadrant of mu chosen by selection, sqrt(1 - es sin^2)
+    // by its series. Points outside that case are flagged and done again one
+    // by one, which decides their status exactly as a single call does.
+    // Parameters are copied so that no store can be taken to change them.
+    const double easting0 = falseEasting, northing0 = falseNorthing, base = ml0 / rMajor, perMetre = invAK0,
+                 perE0 = invE0, c2f = f2, c4f = f4, c6f = f6, c8f = f8, ecc = es, ecc2 = esp,
+                 perOneMinusEs = invOneMinusEs, lon0 = lonCenter;
+    constexpr double kTwoOverPi = 0.63661977236758134308;
+    constexpr double kHalfPiHigh = 1.57079632673412561417;
+    constexpr double kHalfPiLow = 6.07710050650619224932e-11;
+    constexpr double kRound = 6755399441055744.0;
+    constexpr std::size_t kBlock = 512;
+    double redo[kBlock];
+    for (std::size_t start = 0; start < count; start += kBlock) {
+        const std::size_t n = count - start < kBlock ? count - start : kBlock;
+        const double* __restrict xs = x + start;
+        const double* __restrict ys = y + start;
+        double* __restrict lonOut = longitude + start;
+        double* __restrict latOut = latitude + start;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double xe = xs[i] - easting0;
+            const double mu = (base + (ys[i] - northing0) * perMetre) * perE0;
+            const double k = (mu * kTwoOverPi + kRound) - kRound;
+            const double r = (mu - k * kHalfPiHigh) - k * kHalfPiLow;
+            const double z = r * r;
+            const double z2 = z * z;
+            const double z4 = z2 * z2;
+            const double z8 = z4 * z4;
+            const double sr = r *
+                (((1.0 - z * (1.0 / 6)) + z2 * (1.0 / 120 - z * (1.0 / 5040))) +
+                 z4 *
+                     ((1.0 / 362880 - z * (1.0 / 39916800)) + z2 * (1.0 / 6227020800.0 - z * (1.0 / 1307674368000.0))) +
+                 z8 * (1.0 / 355687428096000.0));
+            const double cr = ((1.0 - z * 0.5) + z2 * (1.0 / 24 - z * (1.0 / 720))) +
+                z4 * ((1.0 / 40320 - z * (1.0 / 3628800)) + z2 * (1.0 / 479001600 - z * (1.0 / 87178291200.0))) +
+                z8 * (1.0 / 20922789888000.0);
+            // Quadrants -1, 0 and 1 only: |mu| below 3/4 pi (flagged otherwise).
+            const double s1 = k > 0.5 ? cr : (k < -0.5 ? -cr : sr);
+            const double c1 = k > 0.5 ? -sr : (k < -0.5 ? sr : cr);
+            const double s2 = 2.0 * s1 * c1;
+            const double c2 = 1.0 - 2.0 * s1 * s1;
+            const double s4 = 2.0 * s2 * c2;
+            const double c4 = 1.0 - 2.0 * s2 * s2;
+            const double s6 = s4 * c2 + c4 * s2;
+            const double s8 = 2.0 * s4 * c4;
+            // The sin 10mu term is below a nanometre: left out here.
+            const double delta = (c2f * s2 + c4f * s4) + (c6f * s6 + c8f * s8);
+            const double phi = mu + delta;
+            const double dd = delta * delta;
+            const double sinDelta = delta * (1.0 - dd * (1.0 / 6.0) * (1.0 - dd * (1.0 / 20.0)));
+            const double cosDelta = 1.0 - dd * 0.5 * (1.0 - dd * (1.0 / 12.0) * (1.0 - dd * (1.0 / 30.0)));
+            const double sinPhi = s1 * cosDelta + c1 * sinDelta;
+            const double cosPhi = c1 * cosDelta - s1 * sinDelta;
+            const double secPhi = 1.0 / cosPhi;
+            const double tanPhi = sinPhi * secPhi;
+            const double c = ecc2 * cosPhi * cosPhi;
+            const double cs = c * c;
+            const double t = tanPhi * tanPhi;
+            const double ts = t * t;
+            const double w = ecc * sinPhi * sinPhi; // at most es: the series below ends far under the last bit
+            const double conPhi = 1.0 - w;
+            const double root = 1.0 -
+                w *
+                    (0.5 +
+                     w *
+                         (0.125 +
+                          w * (0.0625 + w * (0.0390625 + w * (0.02734375 + w * (0.0205078125 + w * 0.01611328125))))));
+            const double d = xe * root * perMetre;
+            const double ds = d * d;
+            const double deltaLon = d * secPhi *
+                (1.0 -
+                 ds * (1.0 / 6.0) *
+                     (1.0 + 2.0 * t + c -
+                      ds * (1.0 / 20.0) *
+                          (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * ecc2 + 24.0 * ts -
+                           ds * (1.0 / 42.0) * (61.0 + 662.0 * t + 1320.0 * ts + 720.0 * ts * t))));
+            const double lat = phi -
+                (tanPhi * ds * conPhi * perOneMinusEs) *
+                    (0.5 -
+                     ds * (1.0 / 24.0) *
+                         (5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * ecc2 -
+                          ds * (1.0 / 30.0) *
+                              (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * ecc2 - 3.0 * cs -
+                               ds * (1.0 / 56.0) * (1385.0 + 3633.0 * t + 4095.0 * ts + 1575.0 * ts * t))));
+            const double lon = lon0 + deltaLon;
+            lonOut[i] = lon;
+            latOut[i] = lat;
+            // NaN fails every test here too.
+            const bool common = std::fabs(mu) < 2.3 && std::fabs(phi) < math::halfPi && std::fabs(d) <= kReachD &&
+                std::fabs(deltaLon) <= kReach && std::fabs(lon) <= math::pi;
+            redo[i] = common ? 0.0 : 1.0;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (redo[i] != 0.0)
+                one(start + i);
+    }
+    return failed;
 }
 
 int utmTools::utmforint(double a, double b, double k0, long zone)

@@ -19,6 +19,8 @@
 // return numbers that look valid and are not. Callers only ever need a zone and
 // its neighbours, which lie well inside that reach.
 
+#include <cstddef>
+
 #if defined(_WIN32)
 #define VELMORA_UTM_API
 #else
@@ -61,6 +63,9 @@ struct VELMORA_UTM_API UtmProjection {
     // Radians in, metres out and back; the status codes above.
     int forward(double longitude, double latitude, double* x, double* y) const;
     int inverse(double x, double y, double* longitude, double* latitude) const;
+    // The same for `count` points at once (faster per point); points that fail
+    // get NaN. Returns how many failed.
+    std::size_t inverse(std::size_t count, const double* x, const double* y, double* longitude, double* latitude) const;
 };
 
 class VELMORA_UTM_API utmTools {

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -334,6 +335,53 @@ TEST_P(UtmAgainstProj, RoundTripToANanodegree)
 }
 
 INSTANTIATE_TEST_SUITE_P(ZonePoints, UtmAgainstProj, ::testing::ValuesIn(kZonePoints));
+
+// The batch form gives what one call per point gives, failures included
+// (NaN, counted), on both hemispheres' parameter sets and a sphere.
+TEST(UtmProjectionSet, BatchInverseAgreesWithSingleCalls)
+{
+    struct Set {
+        double a, b;
+        long zone;
+    };
+    const Set sets[] = {{kClarkeA, kClarkeB, 13}, {6378137.0, 6356752.314140356, -56}, {6371000.0, 6371000.0, 31}};
+    const double nan = std::nan("");
+    std::vector<double> xs, ys;
+    for (double x : {-3.0e6, 160000.0, 499999.9, 500000.0, 833000.0, 1.2e6, 4.0e6})
+        for (double y : {-2.0e7, -9.0e6, -1.0, 0.0, 3.7e6, 7.9e6, 9.32e6, 9.99e6, 1.0e7, 1.6e7, 3.0e7}) {
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+    xs.push_back(nan);
+    ys.push_back(0.0);
+    xs.push_back(500000.0);
+    ys.push_back(nan);
+    for (const Set& set : sets) {
+        UtmProjection p;
+        ASSERT_EQ(p.init(set.a, set.b, 0.9996, set.zone), 0);
+        std::vector<double> lon(xs.size()), lat(xs.size());
+        const std::size_t failed = p.inverse(xs.size(), xs.data(), ys.data(), lon.data(), lat.data());
+        std::size_t expectedFailures = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            double oneLon = 0, oneLat = 0;
+            const int status = p.inverse(xs[i], ys[i], &oneLon, &oneLat);
+            if (status != 0) {
+                ++expectedFailures;
+                EXPECT_TRUE(std::isnan(lon[i]) && std::isnan(lat[i])) << xs[i] << ", " << ys[i];
+                continue;
+            }
+            // Input that is no number gives no number either way.
+            const auto same = [](double a, double b) {
+                return std::isnan(a) ? std::isnan(b) : std::fabs(a - b) <= 1e-13;
+            };
+            EXPECT_TRUE(same(lon[i], oneLon)) << xs[i] << ", " << ys[i] << " zone " << set.zone << ": " << lon[i];
+            EXPECT_TRUE(same(lat[i], oneLat)) << xs[i] << ", " << ys[i] << " zone " << set.zone << ": " << lat[i];
+        }
+        EXPECT_EQ(failed, expectedFailures) << "zone " << set.zone;
+        // The ellipsoidal series refuse points far outside the zone.
+        EXPECT_EQ(expectedFailures > 0, set.a != set.b) << "zone " << set.zone;
+    }
+}
 
 // Along both edges of a zone (3 degrees from its central meridian) from 80 S
 // to 84 N, where the series are least accurate: the distance on the ground
