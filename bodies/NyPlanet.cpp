@@ -44,12 +44,6 @@ bool causticsNeeded()
     return !causticsLoaded || (current && current != causticsContext.data());
 }
 
-void readColourInto(const QDomElement& element, std::array<float, 3>& colour)
-{
-    double red = colour[0], green = colour[1], blue = colour[2];
-    XmlFile::readColour(element, red, green, blue);
-    colour = {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
-}
 
 } // namespace
 
@@ -157,27 +151,17 @@ void NyPlanet::loadFineTextures(const std::string& path1, const std::string& pat
     }
 }
 
-void NyPlanet::readWater(const QDomElement& element)
+void NyPlanet::applyWater(const WaterDescription& water)
 {
-    std::array<float, 3> colour{0.5f, 0.75f, 1.0f};
-    const QDomElement last = element.lastChildElement(QStringLiteral("COLOR"));
-    if (!last.isNull())
-        readColourInto(last, colour);
-    waterColour = colour;
+    waterColour = water.colour;
     hasWater = true;
 }
 
-void NyPlanet::readSky(const QDomElement& element)
+void NyPlanet::applySky(const SkyDescription& sky)
 {
-    dayColour = {0.5f, 0.8f, 1.0f};
-    duskColour = {1.0f, 0.3f, 0.0f};
-    const QDomElement day = element.firstChildElement(QStringLiteral("COLOR_DN"));
-    if (!day.isNull())
-        readColourInto(day, dayColour);
-    const QDomElement dusk = element.firstChildElement(QStringLiteral("COLOR_ME"));
-    if (!dusk.isNull())
-        readColourInto(dusk, duskColour);
-    atmosphereRange = static_cast<float>(XmlFile::number(element, "ATM_RANGE", 10000.0));
+    dayColour = sky.dayColour;
+    duskColour = sky.duskColour;
+    atmosphereRange = sky.range;
     hasAtmosphere = true;
     boundingRadius += atmosphereRange;
 }
@@ -189,8 +173,10 @@ bool NyPlanet::readHeightfieldComplete(const QDomElement& element)
 
 void NyPlanet::readConfig(const QDomElement& element)
 {
-    // 1. … 5. The element's own keys, read first (with their warnings).
+    // 1. … 5. The element's own keys and its children's, read first (with
+    // their warnings) and without GL; all that follows builds.
     const PlanetDescription d = describePlanet(element, radius);
+    const std::vector<PlanetChild> parts = describePlanetChildren(element);
     if (d.name)
         name = *d.name;
     setShape(d.kind.value_or(type), d.radius, d.reliefHeight, d.axisAngle);
@@ -205,38 +191,8 @@ void NyPlanet::readConfig(const QDomElement& element)
     centerName = d.centre;
 
     // 6. Children in document order.
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
-        if (tag == QLatin1String("WATER")) {
-            readWater(child);
-        } else if (tag == QLatin1String("SKY")) {
-            readSky(child);
-        } else if (tag == QLatin1String("CLOUDS")) {
-            auto layer = std::make_unique<NyPlanet>();
-            layer->showLoading = showLoading;
-            layer->readConfig(child);
-            layer->setPosition(Vector3d(0.0, 0.0, 0.0));
-            layer->setParent(this);
-            // The clouds drift against the planet's spin, ten times slower.
-            layer->dayDuration = -10.0 * dayDuration;
-            cloudLayer = std::move(layer);
-            hasClouds = true;
-        } else if (tag == QLatin1String("PLANT") || tag == QLatin1String("HOUSE") || tag == QLatin1String("ROCK")) {
-            if (std::unique_ptr<NyStaticObject> kind = readSurfaceKind(child))
-                surfaceObjects.push_back(kind.release());
-        } else if (tag == QLatin1String("DEM")) {
-            // An elevation area and its marker. An element that gave no usable
-            // area (no file name, no samples, empty bounds) has been warned
-            // about and adds nothing: the queries never see an empty grid.
-            LoadedTerrainArea loaded =
-                readTerrainArea(this, TerrainAreaPlanet{faceResolution, radius, reliefHeight}, child);
-            if (loaded.area && loaded.marker) {
-                children.push_back(loaded.marker.get());
-                areaMarkers.push_back(std::move(loaded.marker));
-                areas.push_back(std::move(loaded.area));
-            }
-        }
-    }
+    for (const PlanetChild& child : parts)
+        std::visit([this](const auto& c) { makeChild(c); }, child);
 
     // 7. Start on the orbit; the solar system moves the body every frame.
     setPosition(Vector3d(orbitRadius, 0.0, 0.0));
@@ -265,6 +221,48 @@ void NyPlanet::readConfig(const QDomElement& element)
     // 11. The sea needs the surface it lies on.
     if (hasWater)
         createWaterLayer();
+}
+
+void NyPlanet::makeChild(const WaterDescription& water)
+{
+    applyWater(water);
+}
+
+void NyPlanet::makeChild(const SkyDescription& sky)
+{
+    applySky(sky);
+}
+
+void NyPlanet::makeChild(const CloudsElement& clouds)
+{
+    auto layer = std::make_unique<NyPlanet>();
+    layer->showLoading = showLoading;
+    layer->readConfig(clouds.element);
+    layer->setPosition(Vector3d(0.0, 0.0, 0.0));
+    layer->setParent(this);
+    // The clouds drift against the planet's spin, ten times slower.
+    layer->dayDuration = -10.0 * dayDuration;
+    cloudLayer = std::move(layer);
+    hasClouds = true;
+}
+
+void NyPlanet::makeChild(const SurfaceKindDescription& kind)
+{
+    surfaceObjects.push_back(makeSurfaceKind(kind).release());
+}
+
+void NyPlanet::makeChild(const AreaElement& dem)
+{
+    // An elevation area and its marker. An element that gave no usable area
+    // (no file name, no samples, empty bounds) has been warned about and adds
+    // nothing: the queries never see an empty grid.
+    LoadedTerrainArea loaded =
+        readTerrainArea(this, TerrainAreaPlanet{faceResolution, radius, reliefHeight}, dem.element);
+    if (loaded.area && loaded.marker) {
+        children.push_back(loaded.marker.get());
+        areaMarkers.push_back(std::move(loaded.marker));
+        areas.push_back(std::move(loaded.area));
+    }
 }
 
 void NyPlanet::createWaterLayer()

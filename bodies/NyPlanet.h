@@ -8,6 +8,7 @@
 // A planet is made empty and then configured once from its XML element; this
 // file also holds the surface queries the terrain asks (slots 6 … 10).
 #include "bodies/LODObject.h"
+#include "bodies/PlanetDescription.h"
 #include "support/CImage.h"
 #include "support/GLState.h"
 
@@ -119,8 +120,10 @@ public:
     // Loads the three detail textures; a missing or unreadable one (or an
     // empty path) falls back to the shared texture of the same slot.
     void loadFineTextures(const std::string& path1, const std::string& path2, const std::string& path3);
-    void readWater(const QDomElement& element);
-    void readSky(const QDomElement& element);
+    // What a WATER and a SKY child say: the sea's colour, the halo's colours
+    // and the atmosphere's range (which widens the bounds).
+    void applyWater(const WaterDescription& water);
+    void applySky(const SkyDescription& sky);
     // Makes the sea layer; needs the planet's surface to exist.
     void createWaterLayer();
     // Height samples, cube faces and quadtree roots from the optional global
@@ -168,6 +171,13 @@ public:
     NyPlanet* parentPlanet() const;
 
 private:
+    // The build step of each child a planet element describes.
+    void makeChild(const WaterDescription& water);
+    void makeChild(const SkyDescription& sky);
+    void makeChild(const CloudsElement& clouds);
+    void makeChild(const SurfaceKindDescription& kind);
+    void makeChild(const AreaElement& dem);
+
     // Colour of a point of a picture, blended between the four texels around
     // it; rows count from the bottom of the picture.
     static RGBA samplePicture(const CImage& picture, double column, double row);

@@ -23,6 +23,13 @@ std::optional<std::int32_t> kindFromWord(const QString& word)
     return std::nullopt;
 }
 
+std::array<float, 3> colourOf(const QDomElement& element, std::array<float, 3> colour)
+{
+    double red = colour[0], green = colour[1], blue = colour[2];
+    XmlFile::readColour(element, red, green, blue);
+    return {static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue)};
+}
+
 std::optional<double> optionalNumber(const QDomElement& element, const char* key)
 {
     if (!element.hasAttribute(QString::fromLatin1(key)))
@@ -72,4 +79,37 @@ PlanetDescription describePlanet(const QDomElement& element, double defaultRadiu
     d.heightfield = XmlFile::text(element, "HEIGHTFIELD");
     d.heightfieldComplete = NyPlanet::readHeightfieldComplete(element);
     return d;
+}
+
+std::vector<PlanetChild> describePlanetChildren(const QDomElement& element)
+{
+    std::vector<PlanetChild> children;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("WATER")) {
+            WaterDescription water;
+            const QDomElement last = child.lastChildElement(QStringLiteral("COLOR"));
+            if (!last.isNull())
+                water.colour = colourOf(last, water.colour);
+            children.emplace_back(water);
+        } else if (tag == QLatin1String("SKY")) {
+            SkyDescription sky;
+            const QDomElement day = child.firstChildElement(QStringLiteral("COLOR_DN"));
+            if (!day.isNull())
+                sky.dayColour = colourOf(day, sky.dayColour);
+            const QDomElement dusk = child.firstChildElement(QStringLiteral("COLOR_ME"));
+            if (!dusk.isNull())
+                sky.duskColour = colourOf(dusk, sky.duskColour);
+            sky.range = static_cast<float>(XmlFile::number(child, "ATM_RANGE", 10000.0));
+            children.emplace_back(sky);
+        } else if (tag == QLatin1String("CLOUDS")) {
+            children.emplace_back(CloudsElement{child});
+        } else if (tag == QLatin1String("PLANT") || tag == QLatin1String("HOUSE") || tag == QLatin1String("ROCK")) {
+            if (std::optional<SurfaceKindDescription> kind = describeSurfaceKind(child))
+                children.emplace_back(std::move(*kind));
+        } else if (tag == QLatin1String("DEM")) {
+            children.emplace_back(AreaElement{child});
+        }
+    }
+    return children;
 }

@@ -91,23 +91,42 @@ int NyStaticObject::drawInstance(int)
     return 0;
 }
 
-bool NyStaticObject::readConfig(const QDomElement& element)
+std::optional<NyStaticObject::Keys> NyStaticObject::readKeys(const QDomElement& element, const std::string& unnamed)
 {
+    Keys keys;
     if (element.hasAttribute(QStringLiteral("NAME")))
-        name = element.attribute(QStringLiteral("NAME")).toStdString();
+        keys.name = element.attribute(QStringLiteral("NAME")).toStdString();
 
     static const char* const required[] = {"WIDTH", "HEIGHT", "DENSITY", "MIN_H", "MAX_H"};
-    float values[5] = {};
+    float* const values[] = {&keys.width, &keys.height, &keys.density, &keys.minAltitude, &keys.maxAltitude};
     for (int i = 0; i < 5; ++i) {
         const QString key = QString::fromLatin1(required[i]);
         if (!element.hasAttribute(key)) {
-            qWarning("%s %s has no %s and is left out", element.tagName().toLatin1().constData(), name.c_str(),
-                     required[i]);
-            return false;
+            qWarning("%s %s has no %s and is left out", element.tagName().toLatin1().constData(),
+                     keys.name.value_or(unnamed).c_str(), required[i]);
+            return std::nullopt;
         }
-        values[i] = leadingNumber(element.attribute(key));
+        *values[i] = leadingNumber(element.attribute(key));
     }
-    const std::string textureName = element.attribute(QStringLiteral("TEXTURE")).toStdString();
-    configure(values[0], values[1], textureName, values[2], values[3], values[4]);
+    keys.texture = element.attribute(QStringLiteral("TEXTURE")).toStdString();
+    return keys;
+}
+
+void NyStaticObject::applyKeys(const Keys& keys)
+{
+    if (keys.name)
+        name = *keys.name;
+    configure(keys.width, keys.height, keys.texture, keys.density, keys.minAltitude, keys.maxAltitude);
+}
+
+bool NyStaticObject::readConfig(const QDomElement& element)
+{
+    const std::optional<Keys> keys = readKeys(element, name);
+    if (!keys) {
+        if (element.hasAttribute(QStringLiteral("NAME")))
+            name = element.attribute(QStringLiteral("NAME")).toStdString();
+        return false;
+    }
+    applyKeys(*keys);
     return true;
 }

@@ -18,6 +18,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QDomElement;
@@ -65,10 +66,25 @@ public:
     // (L1 cells between instance and observer) picks the level of detail.
     virtual int drawInstance(int gridDistance);
 
-    // Reads a PLANT, HOUSE, ROCK or ASTEROID element and configures the kind.
-    // WIDTH, HEIGHT, DENSITY, MIN_H and MAX_H have no sensible defaults: a kind
-    // that lacks one is refused with a warning and false is returned, leaving
-    // the kind unconfigured.
+    // What a PLANT, HOUSE, ROCK or ASTEROID element says, read without GL.
+    struct Keys {
+        std::optional<std::string> name;
+        float width = 0.0f;
+        float height = 0.0f;
+        float density = 0.0f;
+        float minAltitude = 0.0f;
+        float maxAltitude = 0.0f;
+        std::string texture;
+    };
+    // WIDTH, HEIGHT, DENSITY, MIN_H and MAX_H have no sensible defaults: an
+    // element that lacks one is refused with a warning naming it (by NAME, or
+    // `unnamed` without one) and nothing is returned.
+    static std::optional<Keys> readKeys(const QDomElement& element, const std::string& unnamed = std::string());
+    // Configures the kind from them: the name when there is one, then configure().
+    void applyKeys(const Keys& keys);
+
+    // Reads the element and configures the kind; false (after the warning)
+    // leaves the kind unconfigured but for its NAME.
     bool readConfig(const QDomElement& element);
 
     // Size classes of a kind of the given width and height (see configure).

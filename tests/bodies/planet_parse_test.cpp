@@ -99,6 +99,123 @@ TEST(PlanetParse, DemoWorldWithoutAContext)
     EXPECT_FALSE(bodies.at("Earth clouds").orbit) << "no ORBIT: the body draws its default";
 }
 
+// The first element with this tag and NAME in the demo world.
+QDomElement demoElement(QDomDocument& doc, const char* tag, const char* name)
+{
+    QFile file(QStringLiteral(VELMORA_SOURCE_DIR "/Data/xml/planets.xml"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(doc.setContent(&file));
+    for (QDomElement e = doc.documentElement().firstChildElement(QString::fromLatin1(tag)); !e.isNull();
+         e = e.nextSiblingElement(QString::fromLatin1(tag)))
+        if (e.attribute(QStringLiteral("NAME")) == QLatin1String(name))
+            return e;
+    ADD_FAILURE() << "no " << tag << " " << name;
+    return {};
+}
+
+// One letter per child, in order: W water, S sky, C clouds, K kind, A area.
+std::string childSequence(const std::vector<PlanetChild>& children)
+{
+    std::string s;
+    for (const PlanetChild& c : children)
+        s += "WSCKA"[c.index()];
+    return s;
+}
+
+TEST(PlanetParse, DemoWorldChildrenWithoutAContext)
+{
+    QDomDocument doc;
+    const QDomElement earthElement = demoElement(doc, "PLANET", "Earth");
+    std::vector<PlanetChild> earth;
+    {
+        NoContext none;
+        MessageCapture quiet;
+        earth = describePlanetChildren(earthElement);
+        EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+        EXPECT_TRUE(quiet.messages().empty()) << quiet.messages().front();
+    }
+    ASSERT_EQ(childSequence(earth), "WSCKKKKKKAAA");
+
+    EXPECT_EQ(std::get<WaterDescription>(earth[0]).colour, (std::array<float, 3>{0.1f, 0.3f, 0.55f}));
+    const auto& sky = std::get<SkyDescription>(earth[1]);
+    EXPECT_EQ(sky.dayColour, (std::array<float, 3>{0.45f, 0.7f, 1.0f}));
+    EXPECT_EQ(sky.duskColour, (std::array<float, 3>{1.0f, 0.4f, 0.1f}));
+    EXPECT_EQ(sky.range, 60000.0f);
+    EXPECT_EQ(std::get<CloudsElement>(earth[2]).element.attribute(QStringLiteral("NAME")), "Earth clouds");
+
+    struct Kind {
+        SurfaceKindDescription::Kind kind;
+        const char* name;
+        float width, height, density, minH, maxH;
+        const char* texture;
+    };
+    using K = SurfaceKindDescription::Kind;
+    const Kind kinds[] = {
+        {K::House, "tower", 10, 20, 0.35f, 2, 1500, "Data/Textures/facade.bmp"},
+        {K::House, "house", 8, 10, 0.3f, 2, 1500, "Data/Textures/facade.bmp"},
+        {K::Rock, "mountain rock", 3, 2.5f, 0.15f, 1800, 9000, "Data/Textures/rock.bmp"},
+        {K::Plant, "grass_nocolor", 1, 0.8f, 0.8f, 1, 900, "Data/Textures/plant_grass.bmp"},
+        {K::Plant, "bush", 3, 3, 0.3f, 1, 1400, "Data/Textures/plant_bush.bmp"},
+        {K::Plant, "conifer", 5, 12, 0.4f, 50, 2200, "Data/Textures/plant_conifer.bmp"},
+    };
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        const Kind& want = kinds[i];
+        const auto& got = std::get<SurfaceKindDescription>(earth[3 + i]);
+        EXPECT_EQ(got.kind, want.kind) << want.name;
+        EXPECT_EQ(got.keys.name, want.name);
+        EXPECT_EQ(got.keys.width, want.width) << want.name;
+        EXPECT_EQ(got.keys.height, want.height) << want.name;
+        EXPECT_EQ(got.keys.density, want.density) << want.name;
+        EXPECT_EQ(got.keys.minAltitude, want.minH) << want.name;
+        EXPECT_EQ(got.keys.maxAltitude, want.maxH) << want.name;
+        EXPECT_EQ(got.keys.texture, want.texture) << want.name;
+    }
+    const char* areas[] = {"Data/Terrain/alps.dem", "Data/Terrain/himalaya.bt", "Data/Terrain/hawaii.dem"};
+    for (std::size_t i = 0; i < std::size(areas); ++i)
+        EXPECT_EQ(std::get<AreaElement>(earth[9 + i]).element.attribute(QStringLiteral("FILENAME")), areas[i]);
+}
+
+TEST(PlanetParse, ChildrenInDocumentOrderWithTheirDefaultsAndWarnings)
+{
+    struct Case {
+        const char* xml;
+        const char* sequence;
+        const char* warning; // part of a warning expected; "" for none
+    };
+    const Case cases[] = {
+        // Only the last COLOR of a sea counts; every WATER and SKY is kept.
+        {R"(<P><WATER><COLOR RED="1"/><COLOR GREEN="0.25"/></WATER><SKY/><WATER/><SKY/></P>)", "WSWS", ""},
+        // A kind without one of its five numbers is left out, with a warning.
+        {R"(<P><ROCK NAME="pebble" WIDTH="1" HEIGHT="1" DENSITY="1" MIN_H="0"/><PLANT WIDTH="1" HEIGHT="1" )"
+         R"(DENSITY="1" MIN_H="0" MAX_H="5"/></P>)",
+         "K", "ROCK pebble has no MAX_H and is left out"},
+        // Asteroids belong to rings, other tags to nobody.
+        {R"(<P><ASTEROID WIDTH="1" HEIGHT="1" DENSITY="1" MIN_H="0" MAX_H="5"/><LIGHT/><DEM/><CLOUDS/></P>)", "AC", ""},
+        {R"(<P><SKY ATM_RANGE="inf"/></P>)", "S", "not a finite number"},
+    };
+    for (const Case& c : cases) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromUtf8(c.xml))) << c.xml;
+        MessageCapture cap;
+        const std::vector<PlanetChild> children = describePlanetChildren(doc.documentElement());
+        EXPECT_EQ(childSequence(children), c.sequence) << c.xml;
+        if (*c.warning)
+            EXPECT_TRUE(cap.containsPart(c.warning)) << c.xml;
+        else
+            EXPECT_TRUE(cap.messages().empty()) << c.xml;
+    }
+
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral(R"(<P><WATER><COLOR RED="1"/><COLOR GREEN="0.25"/></WATER><SKY/></P>)")));
+    const std::vector<PlanetChild> children = describePlanetChildren(doc.documentElement());
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(std::get<WaterDescription>(children[0]).colour, (std::array<float, 3>{0.5f, 0.25f, 1.0f}));
+    const SkyDescription plain;
+    EXPECT_EQ(std::get<SkyDescription>(children[1]).dayColour, plain.dayColour);
+    EXPECT_EQ(std::get<SkyDescription>(children[1]).duskColour, plain.duskColour);
+    EXPECT_EQ(std::get<SkyDescription>(children[1]).range, 10000.0f);
+}
+
 TEST(PlanetParse, RefusedAndMissingValues)
 {
     struct Case {
