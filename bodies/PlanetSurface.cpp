@@ -57,9 +57,12 @@ void longitudeLatitude(double i, double j, double k, double& longitude, double& 
     latitude = latitudeOf(i, j, k);
 }
 
+// Whether an area may hold the point: its bounds, or for a UTM grid (no
+// longitude/latitude rectangle) the box of its outline; the area's own
+// lookup decides within.
 bool contains(const TerrainArea& area, double longitude, double latitude)
 {
-    return area.west() <= longitude && longitude <= area.east() && area.south() <= latitude && latitude <= area.north();
+    return area.boxContains(longitude, latitude);
 }
 
 } // namespace

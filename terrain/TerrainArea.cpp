@@ -176,7 +176,60 @@ bool TerrainArea::cornersToDegrees()
         else
             converted = false;
     }
+    findOutline();
     return converted;
+}
+
+void TerrainArea::findOutline()
+{
+    outlineKnown = false;
+    if (!isUTM || !(gridStepX > 0.0) || !(gridStepY > 0.0) || columns <= 0 || rows <= 0)
+        return;
+    // The outline's edges are curves in degrees; one point per step along
+    // each (and a margin for the bulge between them) bounds them.
+    double west = std::numeric_limits<double>::infinity(), east = -west, south = west, north = -west;
+    auto take = [&](double u, double v) {
+        double longitude = 0.0, latitude = 0.0;
+        if (utm.inverse(gridWest + u * gridStepX, gridSouth + v * gridStepY, &longitude, &latitude) != 0)
+            return; // beyond the projection's reach: no height there either
+        west = std::min(west, longitude * kRadToDeg);
+        east = std::max(east, longitude * kRadToDeg);
+        south = std::min(south, latitude * kRadToDeg);
+        north = std::max(north, latitude * kRadToDeg);
+    };
+    const double lastU = columns - 0.5, lastV = rows - 0.5;
+    for (std::int32_t c = 0; c <= columns; ++c) {
+        take(c - 0.5, -0.5);
+        take(c - 0.5, lastV);
+    }
+    for (std::int32_t r = 0; r <= rows; ++r) {
+        take(-0.5, r - 0.5);
+        take(lastU, r - 0.5);
+    }
+    if (!(west <= east) || !(south <= north))
+        return;
+    constexpr double kMargin = 1e-5; // degrees, about a metre
+    // Never less than the bounds.
+    outlineWest = std::min(west, this->west()) - kMargin;
+    outlineEast = std::max(east, this->east()) + kMargin;
+    outlineSouth = std::min(south, this->south()) - kMargin;
+    outlineNorth = std::max(north, this->north()) + kMargin;
+    outlineKnown = true;
+}
+
+bool TerrainArea::boxContains(double longitude, double latitude) const
+{
+    if (outlineKnown)
+        return outlineWest <= longitude && longitude <= outlineEast && outlineSouth <= latitude &&
+            latitude <= outlineNorth;
+    // A sample on the edge is on the grid also where its position was
+    // computed another way: from a spacing written with seven digits, GDAL
+    // puts the last column of a DEM a few centimetres beyond its corners. A
+    // thousandth of a step (and never less than rounding) is allowed for.
+    const double slackX = std::max(1e-9, columns > 1 ? 1e-3 * (east() - west()) / (columns - 1) : 0.0);
+    const double slackY = std::max(1e-9, rows > 1 ? 1e-3 * (north() - south()) / (rows - 1) : 0.0);
+    return west() - slackX <= longitude && longitude <= east() + slackX && south() - slackY <= latitude &&
+        latitude <= north() + slackY;
 }
 
 void TerrainArea::extentsFromCorners()

@@ -69,6 +69,12 @@ public:
     double gridStepY = 0.0;
     // The area's own UTM set (zone and ellipsoid), made by cornersToDegrees.
     UtmProjection utm;
+    // The box of a UTM grid's outline in degrees (see boxContains).
+    bool outlineKnown = false;
+    double outlineWest = 0.0;
+    double outlineEast = 0.0;
+    double outlineSouth = 0.0;
+    double outlineNorth = 0.0;
 
     static constexpr double clarke1866Major = 6378206.4;
     static constexpr double clarke1866Minor = 6356583.8;
@@ -114,6 +120,15 @@ public:
     // planet's relief. Samples beyond the grid's edge continue its slope.
     double heightAt(double longitude, double latitude) const;
 
+    // Whether the point (degrees) may lie on the area's grid: a box that holds
+    // it. Geographic grids: their bounds, give or take rounding (samples on the
+    // edge are on the grid). UTM grids are no longitude/latitude rectangle:
+    // the box of their projected outline (half a step beyond the outer
+    // samples, as far as heightAt answers), which cornersToDegrees sets once
+    // the grid's placement is known; until then, their bounds. heightAt
+    // decides within the box.
+    bool boxContains(double longitude, double latitude) const;
+
     // Corners from the extents: whole UTM metres for UTM areas, else degrees.
     void cornersFromExtents();
     // UTM areas: fill `corners` from `utmCorners` on the area's ellipsoid and
@@ -134,6 +149,7 @@ public:
     static void setSampleLimit(std::size_t limit);
 
 private:
+    void findOutline();
     std::size_t indexOf(int column, int row) const;
     bool inGrid(int column, int row) const;
 };

@@ -67,6 +67,10 @@ const PeerCase kCases[] = {
      Format::Dem, "Int16", true, true},
     {"colorado_utm13_nad83_bt_float", -108.0, 38.0, -104.0, 41.0, "EPSG:4269", "EPSG:26913",
      "+proj=utm +zone=13 +ellps=GRS80", 4000, Format::Bt, "Float32", true, true},
+    // Beyond the zone's edge (4 to 11 degrees from its central meridian),
+    // where the grid's edges curve most in degrees.
+    {"namibia_utm33_south_beyond_edge_dem", 19.0, -20.0, 26.0, -14.0, "EPSG:4326", "EPSG:32733",
+     "+proj=utm +zone=33 +south +ellps=WGS84", 5000, Format::Dem, "Int16", true, true},
     {"sydney_utm56_south_wgs84_bt_int", 149.0, -35.5, 153.5, -32.0, "EPSG:4326", "EPSG:32756",
      "+proj=utm +zone=56 +south +ellps=WGS84", 4000, Format::Bt, "Int16", true, true},
 };
@@ -190,7 +194,7 @@ TEST_P(ElevationPeer, SamplesPlacesAndPlanetHeightsMatchGdal)
 
     PJ* pj = c.projDefinition ? proj_create(ctx, c.projDefinition) : nullptr;
     ASSERT_TRUE(!c.projDefinition || pj) << c.projDefinition;
-    std::size_t compared = 0, misplaced = 0, wrongSamples = 0, wrongHeights = 0;
+    std::size_t compared = 0, misplaced = 0, wrongSamples = 0, wrongHeights = 0, outsideBox = 0;
     for (const XyzPoint& p : points) {
         if (p.z == voidValue)
             continue;
@@ -209,6 +213,12 @@ TEST_P(ElevationPeer, SamplesPlacesAndPlanetHeightsMatchGdal)
         if (raw.sample(column, row) != p.z && ++wrongSamples <= 3)
             ADD_FAILURE() << "sample (" << column << ", " << row << "): ours " << raw.sample(column, row) << ", GDAL "
                           << p.z;
+        // The planet asks an area only where its box holds the point: every
+        // sample must be inside, also those on the curved edges of a UTM grid
+        // and on a DEM's last column.
+        if (!area.boxContains(longitude, latitude) && ++outsideBox <= 3)
+            ADD_FAILURE() << "the planet would not ask the area at GDAL's sample (" << longitude << ", " << latitude
+                          << ")";
         const double expected = (p.z > -50.0 && p.z <= 0.0) ? p.z - lowering : p.z;
         const double height = area.heightAt(longitude, latitude);
         // The blend keeps its slope through a sample, and GDAL's positions come
@@ -224,6 +234,7 @@ TEST_P(ElevationPeer, SamplesPlacesAndPlanetHeightsMatchGdal)
     EXPECT_EQ(misplaced, 0u);
     EXPECT_EQ(wrongSamples, 0u);
     EXPECT_EQ(wrongHeights, 0u);
+    EXPECT_EQ(outsideBox, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EtopoCuts, ElevationPeer, ::testing::ValuesIn(kCases),
