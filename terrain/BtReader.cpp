@@ -231,14 +231,20 @@ bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, co
 
     // The extents are the outer edges of the grid, each sample the centre of
     // its cell: the area spans the outermost samples, half a cell further in.
+    // A single column (or row) spans no width that way: it keeps its cell's,
+    // and its one sample answers across it.
     const double stepX = (area.right - area.left) / area.columns;
     const double stepY = (area.top - area.bottom) / area.rows;
-    area.left += stepX / 2;
-    area.right -= stepX / 2;
-    area.bottom += stepY / 2;
-    area.top -= stepY / 2;
-    area.gridWest = area.left;
-    area.gridSouth = area.bottom;
+    area.gridWest = area.left + stepX / 2;
+    area.gridSouth = area.bottom + stepY / 2;
+    if (area.columns > 1) {
+        area.left += stepX / 2;
+        area.right -= stepX / 2;
+    }
+    if (area.rows > 1) {
+        area.bottom += stepY / 2;
+        area.top -= stepY / 2;
+    }
     area.gridStepX = stepX;
     area.gridStepY = stepY;
     area.cornersFromExtents();

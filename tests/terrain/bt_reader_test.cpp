@@ -1,12 +1,16 @@
 #include "terrain/BtReader.h"
 #include "terrain/TerrainArea.h"
+#include "terrain/TerrainAreaLoader.h"
 
 #include "ElevationFixtures.h"
 #include "common/MessageCapture.h"
+#include "scene/C3DBase.h"
 
+#include <QDomDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -337,6 +341,55 @@ TEST_F(BtAgainstGdal, UtmTakesItsZoneFromThePrjBesideIt)
     EXPECT_FALSE(readBT(lambert, path("u.bt")));
     EXPECT_TRUE(
         cap.containsPart("BT file " + path("u.bt") + " refused: its .prj holds no geographic system and no UTM zone"));
+}
+
+// A single column or row of cells, as GDAL writes it: the planet takes the
+// area (its cells give it a width) and finds GDAL's heights at GDAL's places.
+TEST_F(BtAgainstGdal, OneColumnAndOneRowGridsServeTheirCells)
+{
+    struct Shape {
+        const char* name;
+        const char* options;
+    };
+    const Shape shapes[] = {
+        {"one_column", "-a_srs EPSG:4267 -outsize 1 11"},
+        {"one_row", "-a_srs EPSG:4267 -outsize 13 1"},
+        {"one_utm_column", "-outsize 1 9"},
+    };
+    ASSERT_TRUE(
+        run("gdalwarp -s_srs EPSG:4267 -t_srs EPSG:26713 -tr 30 30 -r near " + path("grid.asc") + " " + path("u.tif")));
+    for (const Shape& shape : shapes) {
+        const std::string source =
+            std::string(shape.name).find("utm") != std::string::npos ? path("u.tif") : path("grid.asc");
+        const std::string bt = path(std::string(shape.name) + ".bt");
+        ASSERT_TRUE(run(std::string("gdal_translate -of BT -ot Float32 ") + shape.options + " " + source + " " + bt));
+        ASSERT_TRUE(run("gdal_translate -of XYZ " + bt + " " + path("s.xyz")));
+        QDomDocument document;
+        QDomElement element = document.createElement("DEM");
+        element.setAttribute("FILENAME", QString::fromStdString(bt));
+        element.setAttribute("NAME", shape.name);
+        C3DBase planet;
+        const TerrainAreaPlanet earth{1 << 23, 6370000.0, 8000.0};
+        MessageCapture cap;
+        LoadedTerrainArea loaded = readTerrainArea(&planet, earth, element);
+        ASSERT_TRUE(loaded.area) << shape.name << ": " << (cap.messages().empty() ? "" : cap.messages().back());
+        const TerrainArea& area = *loaded.area;
+        const double lowering = std::min(std::ldexp(0.5, areaSampleLevel(area, earth.faceResolution)), 50.0);
+        const std::vector<XyzPoint> points = readXyz(path("s.xyz"));
+        ASSERT_EQ(points.size(), static_cast<std::size_t>(area.columns) * area.rows) << shape.name;
+        for (const XyzPoint& p : points) {
+            double longitude = p.x, latitude = p.y;
+            if (area.isUTM) {
+                ASSERT_EQ(area.utm.inverse(p.x, p.y, &longitude, &latitude), 0);
+                longitude *= 180.0 / 3.14159265358979323846;
+                latitude *= 180.0 / 3.14159265358979323846;
+            }
+            const double expected = (p.z > -50.0 && p.z <= 0.0) ? p.z - lowering : p.z;
+            EXPECT_TRUE(area.boxContains(longitude, latitude)) << shape.name << " at " << p.x << ", " << p.y;
+            EXPECT_NEAR(area.heightAt(longitude, latitude), expected, 1e-3)
+                << shape.name << " at " << p.x << ", " << p.y;
+        }
+    }
 }
 
 } // namespace
