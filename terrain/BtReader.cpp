@@ -25,6 +25,7 @@ constexpr int kVoidReach = 8;
 // No terrain on any planet reaches this far from its datum: a height beyond it
 // is data read the wrong way (integers taken as floats), not a height.
 constexpr double kHighestPlausible = 100000.0;
+constexpr float kSmallestFloat = 1.17549435e-38f; // the smallest normal float
 
 // Little-endian fields of the header.
 std::int16_t int16At(const unsigned char* h, std::size_t offset)
@@ -203,6 +204,10 @@ bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, co
     // A projection in the .prj beside the file wins over the header's zone,
     // whose sign some writers flip.
     bool grs80 = grs80DatumCode(datum);
+    if (externalProjection && !prj)
+        qWarning("BT file %s says its projection is in a .prj beside it, and there is none: the header's zone %d is "
+                 "taken",
+                 file, int(area.utmZone));
     if (externalProjection && prj) {
         PrjProjection projection;
         if (!parsePrj(*prj, projection))
@@ -265,7 +270,9 @@ bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, co
             const float v = out[i];
             if (!std::isfinite(v) || v == -32768.0f || v < -1.0e30f) {
                 out[i] = noData32;
-            } else if (std::fabs(v) > kHighestPlausible) {
+            } else if (std::fabs(v) > kHighestPlausible || (v != 0.0f && std::fabs(v) < kSmallestFloat)) {
+                // Beyond any relief, or a subnormal number: integers read as
+                // floats (any height below 8 388 608 reads as one).
                 ++implausible;
             }
         }
@@ -273,6 +280,9 @@ bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, co
         std::int16_t* out = area.samples16.data();
         for (std::size_t i = 0; i < count; ++i) {
             const std::int32_t v = int32At(samples, i * 4);
+            // Floats read as integers are numbers of a billion and more.
+            if (v > kHighestPlausible || v < -kHighestPlausible)
+                ++implausible;
             // Integer grids keep 16 bits.
             out[i] = v == -32768 ? noData16 : static_cast<std::int16_t>(v);
         }
@@ -288,7 +298,8 @@ bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, co
                 out[i] = noData16;
     }
     if (implausible > 0)
-        return refuse("%lld samples lie beyond 100 km from the datum (float flag on integer data?)",
+        return refuse(area.floatSamples ? "%lld samples are no heights (float flag on integer data?)"
+                                        : "%lld samples are no heights (floats read as integers?)",
                       static_cast<long long>(implausible));
 
     std::size_t left = 0;

@@ -370,8 +370,14 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
                 break;
             }
         }
-        if (!newerHeader)
+        if (!newerHeader) {
+            // The caller says it could not be read; this says why.
+            if (bytes.size() < kNewDataStarts[0])
+                qWarning("DEM file %s refused: it ends inside its header (%zu bytes)", file, bytes.size());
+            else
+                qWarning("DEM file %s refused: no profile starts where its header ends", file);
             return false;
+        }
     }
 
     text.seek(kNameOffset);

@@ -208,18 +208,44 @@ TEST_F(BtReaderTest, DamagedFilesAreRefusedNamingFileAndFault)
             << d.what << "\n"
             << (cap.messages().empty() ? std::string() : cap.messages().back());
     }
-    // Integer data flagged as floats: its pairs of 16-bit heights make floats
-    // far beyond any terrain.
-    BtFile ints = smallGrid("1.3");
-    ints.bytesPerSample = 4;
-    for (double& v : ints.samples)
-        v = 0x7F000000 + v; // as 32-bit integers: bit patterns of floats near 1.7e38
-    std::string bytes = ints.bytes();
-    bytes[20] = 1; // the float flag
-    MessageCapture cap;
-    TerrainArea area;
-    EXPECT_FALSE(readBTData(area, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "ints.bt"));
-    EXPECT_TRUE(cap.containsPart("BT file ints.bt refused: 12 samples lie beyond 100 km from the datum"));
+    // Samples read as the other kind: the header's float flag says the
+    // opposite of what was written. Integers read as floats are huge or,
+    // for every height below 8 388 608, subnormal numbers; floats read as
+    // integers are numbers of a billion and more.
+    struct Misread {
+        const char* what;
+        bool writtenAsFloats;
+        std::function<void(BtFile&)> values;
+        const char* message;
+    };
+    const Misread misreads[] = {
+        {"integers near 0x7F000000 flagged as floats", false,
+         [](BtFile& b) {
+             for (double& v : b.samples)
+                 v = 0x7F000000 + v; // bit patterns of floats near 1.7e38
+         },
+         "12 samples are no heights (float flag on integer data?)"},
+        // The negative ones read as NaN, taken for voids; the other 8 are
+        // subnormal.
+        {"32-bit heights flagged as floats", false, [](BtFile&) {},
+         "8 samples are no heights (float flag on integer data?)"},
+        {"floats without the float flag", true, [](BtFile&) {}, "12 samples are no heights (floats read as integers?)"},
+    };
+    for (const Misread& m : misreads) {
+        BtFile bt = smallGrid("1.3");
+        bt.bytesPerSample = 4;
+        bt.floats = m.writtenAsFloats;
+        m.values(bt);
+        std::string bytes = bt.bytes();
+        bytes[20] = m.writtenAsFloats ? 0 : 1; // the float flag
+        MessageCapture cap;
+        TerrainArea area;
+        EXPECT_FALSE(readBTData(area, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "misread.bt"))
+            << m.what;
+        EXPECT_TRUE(cap.containsPart(std::string("BT file misread.bt refused: ") + m.message))
+            << m.what << "\n"
+            << (cap.messages().empty() ? std::string() : cap.messages().back());
+    }
 }
 
 // Voids: -32768 in integer files, -32768 and huge negative numbers (and
@@ -328,10 +354,17 @@ TEST_F(BtAgainstGdal, UtmTakesItsZoneFromThePrjBesideIt)
     EXPECT_EQ(area.utmCorners[2].second, static_cast<int>(std::trunc(area.top)));
     expectSameSamples(area, path("u.xyz"));
 
-    // Without the .prj the header's zone is all there is.
+    // Without the .prj the header's zone is all there is (GDAL too reads it
+    // as a southern zone then); a warning says the .prj is missing.
     std::remove(path("u.prj").c_str());
     TerrainArea bare;
-    ASSERT_TRUE(readBT(bare, path("u.bt")));
+    {
+        MessageCapture missing;
+        ASSERT_TRUE(readBT(bare, path("u.bt")));
+        EXPECT_TRUE(missing.containsPart("BT file " + path("u.bt") +
+                                         " says its projection is in a .prj beside it, and there is none: the "
+                                         "header's zone -13 is taken"));
+    }
     EXPECT_EQ(bare.utmZone, -13);
 
     // A .prj of another projection is refused rather than guessed at.

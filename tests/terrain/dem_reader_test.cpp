@@ -49,8 +49,13 @@ TEST_F(DemReaderTest, RefusesFilesWithoutARecognisableFirstProfile)
     std::string text = dem.text();
     putField(text, 1024, DemFile::integer(2)); // first record claims to be row 2
     TerrainArea area;
-    EXPECT_FALSE(readDEMData(area, text));
-    EXPECT_FALSE(readDEMData(area, ""));
+    MessageCapture cap;
+    EXPECT_FALSE(readDEMData(area, text, "row2.dem"));
+    EXPECT_TRUE(cap.containsPart("DEM file row2.dem refused: no profile starts where its header ends"));
+    EXPECT_FALSE(readDEMData(area, "", "empty.dem"));
+    EXPECT_TRUE(cap.containsPart("DEM file empty.dem refused: it ends inside its header (0 bytes)"));
+    EXPECT_FALSE(readDEMData(area, text.substr(0, 500), "cut.dem"));
+    EXPECT_TRUE(cap.containsPart("DEM file cut.dem refused: it ends inside its header (500 bytes)"));
     EXPECT_FALSE(readDEM(area, path("missing.dem")));
     EXPECT_FALSE(area.hasSamples());
 }
