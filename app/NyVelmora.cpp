@@ -61,6 +61,7 @@ void NyVelmora::toggleFullScreen()
             setGeometry(normalBeforeFullScreen);
     } else {
         normalBeforeFullScreen = geometry();
+        normalGeometryBeforeFullScreen = saveGeometry();
         showFullScreen();
         if (const QScreen* s = screen())
             setGeometry(s->geometry());
@@ -70,6 +71,13 @@ void NyVelmora::toggleFullScreen()
     // is moved without a window manager.
     if (engine && engine->isVisible())
         engine->requestActivate();
+}
+
+QByteArray NyVelmora::normalWindowGeometry() const
+{
+    // Without a window manager the full-screen window is a normal window the
+    // size of the screen, and Qt would save that as the one to return to.
+    return fullScreenOn && !normalGeometryBeforeFullScreen.isEmpty() ? normalGeometryBeforeFullScreen : saveGeometry();
 }
 
 void NyVelmora::keyPressEvent(QKeyEvent* e)

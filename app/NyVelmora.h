@@ -3,6 +3,7 @@
 // full screen (F11) and the offer to continue the last flight.
 #include "app/Velmora.h"
 
+#include <QByteArray>
 #include <QRect>
 
 #include <memory>
@@ -26,6 +27,9 @@ public:
 
     void toggleFullScreen();
     bool inFullScreen() const { return fullScreenOn || isFullScreen(); }
+    // What the next start restores (QWidget::saveGeometry): the normal window's
+    // place and size, also while the window fills the screen.
+    QByteArray normalWindowGeometry() const;
 
 signals:
     // The world is loaded and the first scene frame is next (queued from loading).
@@ -41,5 +45,6 @@ protected:
 private:
     std::unique_ptr<LastPosition> offered;
     QRect normalBeforeFullScreen;
+    QByteArray normalGeometryBeforeFullScreen;
     bool fullScreenOn = false;
 };

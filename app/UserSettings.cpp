@@ -201,7 +201,7 @@ UserSettings captureUserSettings(const NyGameEngine& engine, const NyVelmora& wi
     // Full screen is remembered on its own: the geometry to return to is the
     // window's normal one.
     s.fullScreen = window.inFullScreen();
-    s.windowGeometry = window.saveGeometry();
+    s.windowGeometry = window.normalWindowGeometry();
     s.minQuality = engine.minQuality;
     s.qualityLocked = engine.qualityLocked;
     s.fieldOfView = engine.fieldOfView;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -291,6 +292,35 @@ TEST_F(EngineSettings, ContinuingIsAButtonNotAQuestion)
     EXPECT_TRUE(window.continueButton->isHidden());
     EXPECT_EQ(engine.player->parent, moon);
     EXPECT_EQ(engine.player->position, everythingChanged().last->place);
+}
+
+// The window to come back to is the normal one, whichever state the program
+// ends in; a start in full screen then leaves it for that window.
+TEST_F(EngineSettings, TheSavedWindowIsTheNormalOneAlsoWhenEndingInFullScreen)
+{
+    const QRect normal(40, 60, 700, 520);
+    for (const bool endInFullScreen : {false, true}) {
+        NyVelmora first;
+        first.setGeometry(normal);
+        first.show();
+        first.toggleFullScreen();
+        ASSERT_TRUE(first.inFullScreen());
+        ASSERT_NE(first.geometry().size(), normal.size()) << "the screen is larger than the window";
+        if (!endInFullScreen)
+            first.toggleFullScreen();
+        const UserSettings saved = captureUserSettings(engine, first);
+        EXPECT_EQ(saved.fullScreen, endInFullScreen);
+
+        NyVelmora next;
+        ASSERT_TRUE(next.restoreGeometry(saved.windowGeometry));
+        next.show();
+        if (saved.fullScreen) {
+            next.toggleFullScreen();
+            next.toggleFullScreen();
+        }
+        EXPECT_FALSE(next.inFullScreen());
+        EXPECT_EQ(next.geometry().size(), normal.size()) << "ended in full screen: " << endInFullScreen;
+    }
 }
 
 } // namespace
