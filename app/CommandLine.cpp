@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRegularExpression>
@@ -44,6 +45,20 @@ CommandLine failure(const QString& message)
     result.exitStatus = 2;
     result.text = QStringLiteral("velmora: %1\nTry 'velmora --help' for more information.\n").arg(message);
     return result;
+}
+
+// Empty when `path` can be written: opened for appending, so an existing file
+// keeps its content, and a file made only to try is removed again.
+QString cannotWrite(const QString& path)
+{
+    QFile file(path);
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return file.errorString();
+    file.close();
+    if (!existed)
+        file.remove();
+    return {};
 }
 
 } // namespace
@@ -153,6 +168,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                .arg(file.suffix()));
         if (!file.absoluteDir().exists())
             return failure(QStringLiteral("--screenshot: no such folder: %1").arg(file.absolutePath()));
+        if (file.isDir())
+            return failure(QStringLiteral("--screenshot: %1 is a folder").arg(o.screenshot));
+        // Found out now rather than after all the frames: the folder may be
+        // read-only (also for root, on a read-only file system).
+        if (const QString why = cannotWrite(o.screenshot); !why.isEmpty())
+            return failure(QStringLiteral("--screenshot: cannot write %1: %2").arg(o.screenshot, why));
         o.frames = defaultScreenshotFrames;
     }
     if (parser.isSet(frames)) {

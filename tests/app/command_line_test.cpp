@@ -3,6 +3,7 @@
 #include "common/TestPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"frames text", {"--screenshot", "a.png", "--frames", "ten"}, "not 'ten'"},
         BadCase{"frames overflow", {"--screenshot", "a.png", "--frames", "99999999999"}, "not '99999999999'"},
         BadCase{"screenshot folder missing", {"--screenshot", "/nonexistent/a.png"}, "no such folder: /nonexistent"},
+        BadCase{"screenshot folder unwritable", {"--screenshot", "/proc/a.png"}, "cannot write /proc/a.png"},
         BadCase{"screenshot unknown type", {"--screenshot", "a.xyz"}, "cannot write pictures of type 'xyz'"},
         BadCase{"screenshot no suffix", {"--screenshot", "shot"}, "cannot write pictures of type ''"},
         BadCase{"option twice", {"--quality", "low", "--quality", "high"}, "'quality' is given more than once"}),
@@ -128,6 +130,34 @@ TEST(CommandLine, QualityNamesAndSizeSpellings)
     // The smallest view the frame allows, and an upper-case X.
     EXPECT_EQ(parse({"--size", "640x400"}).options.size, QSize(640, 400));
     EXPECT_EQ(parse({"--size", "1920X1080"}).options.size, QSize(1920, 1080));
+}
+
+// The file is tried before any frame is drawn: a folder under the name is an
+// error, an existing picture is kept as it is until the new one replaces it,
+// and a try leaves no empty file behind.
+TEST(CommandLine, TheScreenshotFileIsTriedWithoutHarm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+    const CommandLine folder = parse({"--screenshot", dir.filePath("folder.png")});
+    ASSERT_TRUE(folder.exitStatus.has_value());
+    EXPECT_EQ(*folder.exitStatus, 2);
+    EXPECT_TRUE(folder.text.contains("folder.png is a folder")) << folder.text.toStdString();
+
+    const QString old = dir.filePath("old.jpg");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier picture");
+    }
+    EXPECT_FALSE(parse({"--screenshot", old}).exitStatus.has_value());
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "earlier picture");
+
+    EXPECT_FALSE(parse({"--screenshot", dir.filePath("new.png")}).exitStatus.has_value());
+    EXPECT_FALSE(QFile::exists(dir.filePath("new.png")));
 }
 
 TEST(CommandLine, ScreenshotWithoutFramesDrawsTheDefaultCount)
