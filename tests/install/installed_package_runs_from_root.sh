@@ -40,6 +40,11 @@ done
 ls "$root"/usr/lib*/libvelmora-utm.so* >/dev/null 2>&1 || fail "package lacks libvelmora-utm"
 [ -e "$root/usr/share/velmora/cubemaps" ] && fail "the package carries a cube-image cache"
 appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli rejects the installed tree"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.velmora.Velmora.metainfo.xml" \
+  || fail "appstreamcli rejects the metainfo file"
+# Hints count too: one says the menu would list the program twice.
+entry_check=$(desktop-file-validate "$root/usr/share/applications/org.velmora.Velmora.desktop" 2>&1)
+[ $? -eq 0 ] && [ -z "$entry_check" ] || fail "desktop-file-validate: $entry_check"
 
 # A fresh user: no settings, no data folder of their own.
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config XDG_DATA_HOME=$scratch/home/data
@@ -71,4 +76,17 @@ awk -v m="$mean" -v s="$spread" 'BEGIN { exit !(m > 0.05 && s > 0.003) }' || fai
 # computed: there is no cache yet).
 grep -E 'Could not open (file|texture file|DEM file|BT file)|Could not initialize GLFont|Invalid ms3d' "$scratch/log" \
   && fail "a file of the installed world was not found"
+# Loading progress is a developer trace, off unless asked for.
+grep -E '^(Initializing solar system|Now loading file|Model has size|Please wait!)' "$scratch/log" \
+  && fail "progress lines on the terminal by default"
+
+# Started from the desktop the working directory is the home folder, where a
+# Data/ folder may be the user's own: the program neither reads its world from
+# there nor puts caches into it.
+mkdir -p "$HOME/Data/Letters"
+shot=$scratch/shot-home.png
+(cd "$HOME" && "$root/usr/bin/velmora" --screenshot "$shot" --frames 5 --size 700x450) >"$scratch/log-home" 2>&1 \
+  || { tail -n 30 "$scratch/log-home"; fail "the start from the home folder failed"; }
+[ "$(identify -format '%wx%h' "$shot")" = "700x450" ] || fail "screenshot from the home folder is not 700x450"
+[ "$(ls -A "$HOME/Data")" = Letters ] || fail "the program wrote into ~/Data: $(ls -A "$HOME/Data")"
 echo ok
