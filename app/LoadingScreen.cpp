@@ -4,6 +4,7 @@
 #include "app/NyGameEngine.h"
 #include "support/CImage.h"
 #include "support/GLState.h"
+#include "support/DebugLog.h"
 
 #include <GL/gl.h>
 #include <QtGlobal>
@@ -65,7 +66,7 @@ void showLoadingMessage(const std::string& text, const CImage* picture)
         engine->font.setTextSize(32.0f);
         engine->font.printText(10.0f, 300.0f, loadingMessage);
     }
-    qWarning("%s", loadingMessage.c_str());
+    qCDebug(velmoraTrace, "%s", loadingMessage.c_str());
     if (engine)
         engine->swapBuffers();
 }

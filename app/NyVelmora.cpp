@@ -4,6 +4,7 @@
 #include "app/NyGameEngine.h"
 #include "app/UserSettings.h"
 #include "support/CalendarDate.h"
+#include "support/DebugLog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -128,7 +129,7 @@ void NyVelmora::initDEMchoice(const QString& bodyName)
 void NyVelmora::startAutopilot()
 {
     const QByteArray chosen = planetchoice->currentText().toUtf8();
-    qWarning("Now warping to %s", chosen.constData());
+    qCDebug(velmoraTrace, "Now warping to %s", chosen.constData());
     C3DBase* target = engine->system.findBody(chosen.toStdString());
     // An area entry carries its name as data; the body's own entry carries none.
     const QString area = DEMchoice->currentData().toString();

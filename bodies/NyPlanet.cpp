@@ -15,6 +15,7 @@
 #include "terrain/TerrainArea.h"
 #include "terrain/TerrainAreaLoader.h"
 #include "support/MathConstants.h"
+#include "support/DebugLog.h"
 
 #include <QDomElement>
 #include <QString>
@@ -213,7 +214,7 @@ void NyPlanet::readConfig(const QDomElement& element)
     if (showLoading)
         showLoading(loadingText, colourImage.get());
     else
-        qWarning("%s", loadingText.c_str());
+        qCDebug(velmoraTrace, "%s", loadingText.c_str());
 
     // 10. Heights, faces and roots.
     buildSurface(d.heightfield, d.heightfieldComplete, 256);

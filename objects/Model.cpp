@@ -4,6 +4,7 @@
 #include "scene/Modelview.h"
 #include "support/Format.h"
 #include "support/TextureFiles.h"
+#include "support/DebugLog.h"
 
 #include <QtGlobal>
 
@@ -74,7 +75,7 @@ void Model::setSize(double size)
     scaleMatrix[0] = s;
     scaleMatrix[5] = s;
     scaleMatrix[10] = s;
-    qWarning("Model has size %s", formatDistance(e).c_str());
+    qCDebug(velmoraTrace, "Model has size %s", formatDistance(e).c_str());
 }
 
 GLState Model::drawState()

@@ -76,7 +76,9 @@ std::string findDataFile(const std::string& name)
 
 QString writableDataFile(const QString& name)
 {
-    if (!isDataName(name) || QFileInfo(QStringLiteral("Data")).isDir())
+    // A Data/ folder that holds no worlds is someone else's (started from the
+    // desktop, the working directory is the home folder): no caches in there.
+    if (!isDataName(name) || QFileInfo(QStringLiteral("Data/xml")).isDir())
         return name;
     return userDataFolder() + QLatin1Char('/') + name.mid(dataPrefix.size());
 }

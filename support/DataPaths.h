@@ -27,8 +27,8 @@ QString findDataFile(const QString& name);
 std::string findDataFile(const std::string& name);
 
 // Where the program writes a file it makes for a "Data/" name (the cube-image
-// cache): the working directory's Data/ when there is one, else the user's
-// data folder. Never the installation, which may be read-only and is shared by
+// cache): the working directory's Data/ when it is a world tree (it has xml/),
+// else the user's data folder. Never the installation, which may be read-only and is shared by
 // every user.
 QString writableDataFile(const QString& name);
 std::string writableDataFile(const std::string& name);

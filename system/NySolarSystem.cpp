@@ -9,6 +9,7 @@
 #include "support/GLState.h"
 #include "support/XmlFile.h"
 #include "support/MathConstants.h"
+#include "support/DebugLog.h"
 
 #include <QDomElement>
 #include <QtGlobal>
@@ -61,7 +62,7 @@ void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameConte
 {
     if (element.tagName() != QLatin1String("SOLARSYSTEM"))
         return;
-    qWarning("Initializing solar system");
+    qCDebug(velmoraTrace, "Initializing solar system");
     name = element.hasAttribute(QStringLiteral("NAME")) ? element.attribute(QStringLiteral("NAME")).toStdString()
                                                         : std::string("unknown system");
     XmlFile::warnLowerCaseNames(element);

@@ -7,6 +7,7 @@
 #include "terrain/BtReader.h"
 #include "terrain/DemReader.h"
 #include "support/MathConstants.h"
+#include "support/DebugLog.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -130,7 +131,7 @@ LoadedTerrainArea readTerrainArea(C3DBase* planet, const TerrainAreaPlanet& info
         return result;
     }
     const std::string fileName = element.attribute("FILENAME").toStdString();
-    qWarning("Now loading file %s", fileName.c_str());
+    qCDebug(velmoraTrace, "Now loading file %s", fileName.c_str());
 
     auto area = std::make_unique<TerrainArea>();
     if (endsWith(fileName, "dem")) {
@@ -175,8 +176,8 @@ LoadedTerrainArea readTerrainArea(C3DBase* planet, const TerrainAreaPlanet& info
     marker->setParent(planet);
     marker->setName(area->name);
 
-    qWarning("Area %s: NS[%3.2f, %3.2f] x WE[%3.2f, %3.2f], min_h: %f, max_h: %f", area->name.c_str(), area->south(),
-             area->north(), area->west(), area->east(), double(area->minHeight), double(area->maxHeight));
+    qCDebug(velmoraTrace, "Area %s: NS[%3.2f, %3.2f] x WE[%3.2f, %3.2f], min_h: %f, max_h: %f", area->name.c_str(),
+            area->south(), area->north(), area->west(), area->east(), double(area->minHeight), double(area->maxHeight));
 
     result.area = std::move(area);
     result.marker = std::move(marker);

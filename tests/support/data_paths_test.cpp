@@ -144,8 +144,12 @@ TEST_F(DataPathsTest, CachesGoToTheWorkingTreeOrElseTheUserFolderNeverTheInstall
     // installation holds a file of that name.
     EXPECT_EQ(writableDataFile(name), folder("user") + "/cubemaps/Earthcube00.jpg");
     EXPECT_EQ(writableDataFile(name.toStdString()), (folder("user") + "/cubemaps/Earthcube00.jpg").toStdString());
-    // A working tree with its own Data/ keeps its caches beside its world.
-    ASSERT_TRUE(QDir().mkpath(folder("work")));
+    // A Data/ folder of the user's own that holds no worlds (the home folder,
+    // when started from the desktop) is left alone.
+    ASSERT_TRUE(QDir().mkpath(folder("work") + "/cubemaps"));
+    EXPECT_EQ(writableDataFile(name), folder("user") + "/cubemaps/Earthcube00.jpg");
+    // A working tree with its own worlds keeps its caches beside them.
+    ASSERT_TRUE(QDir().mkpath(folder("work") + "/xml"));
     EXPECT_EQ(writableDataFile(name), name);
     // Other names are written where they are named (frame captures: the working directory).
     EXPECT_EQ(writableDataFile(QString("frame001.jpg")), QString("frame001.jpg"));

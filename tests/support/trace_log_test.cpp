@@ -1,6 +1,8 @@
-// The developer trace is off unless a logging rule turns it on; warnings always show.
+// The developer trace (lookup walk, loading progress) is off unless a logging
+// rule turns it on; warnings always show.
 #include "support/DebugLog.h"
 #include "support/XmlFile.h"
+#include "system/NySolarSystem.h"
 
 #include "common/TestPaths.h"
 
@@ -44,11 +46,16 @@ TEST_P(TraceRules, DecideWhetherTheLookupWalkShows)
     const bool opened = xml.openXml(QString::fromStdString(sourcePath("Data/xml/config.xml")));
     xml.findNode("PARAMS:FONT");
     xml.openXml("/nonexistent/world.xml");
+    QDomDocument world;
+    world.setContent(QStringLiteral("<SOLARSYSTEM NAME=\"Empty\"/>"));
+    NySolarSystem system;
+    system.buildFromConfig(world.documentElement());
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 
     ASSERT_TRUE(opened);
     EXPECT_EQ(anyStartsWith("searching["), GetParam().traced) << GetParam().rules;
+    EXPECT_EQ(anyStartsWith("Initializing solar system"), GetParam().traced) << GetParam().rules;
     EXPECT_TRUE(anyStartsWith("Could not open file /nonexistent/world.xml")) << "warnings show either way";
 }
 
