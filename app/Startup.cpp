@@ -42,7 +42,8 @@ ProgramWindow createProgramWindow()
 void applyUserSettings(const ProgramWindow& program, const UserSettings& saved, const LaunchOptions& options)
 {
     if (!saved.windowGeometry.isEmpty() && !program.window->restoreGeometry(saved.windowGeometry))
-        qWarning("The saved window geometry is unusable; the window keeps its default size");
+        qWarning("Settings file %s: window/geometry is unusable; the window keeps its default size",
+                 qPrintable(userSettingsFile()));
     NyGameEngine* view = program.view;
     NyVelmora* window = program.window;
     // The engine sets its own defaults while it starts (field of view): the

@@ -142,6 +142,10 @@ UserSettings readUserSettings(QSettings& store)
         qWarning("Settings file %s is damaged and is ignored", qPrintable(store.fileName()));
         return s;
     }
+    if (store.status() == QSettings::AccessError) {
+        qWarning("Settings file %s cannot be read and is ignored", qPrintable(store.fileName()));
+        return s;
+    }
     if (store.allKeys().isEmpty())
         return s; // the first start
     bool parsed = false;
@@ -193,6 +197,9 @@ void writeUserSettings(QSettings& store, const UserSettings& s)
         store.setValue(QStringLiteral("last/date"), number(l.julianDate));
     }
     store.sync();
+    // The settings are gone otherwise: say so rather than end as if saved.
+    if (store.status() != QSettings::NoError)
+        qWarning("Settings file %s could not be written: the settings are not saved", qPrintable(store.fileName()));
 }
 
 UserSettings captureUserSettings(const NyGameEngine& engine, const NyVelmora& window)

@@ -6,6 +6,7 @@
 #include "common/MessageCapture.h"
 #include "scene/C3DCamera.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRect>
@@ -137,6 +138,25 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeFileCase{"newer_version", "version=7\n[view]\nfieldOfView=30\n", "another version"},
                       WholeFileCase{"version_not_a_number", "version=one\n", "another version"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A settings path the program cannot use (a folder took its name; the folder
+// above is a file): the start goes on with defaults, and the end says the
+// settings were not saved instead of ending as if they were.
+TEST_F(SettingsFile, AFileThatCannotBeUsedIsReportedNotTrusted)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("velmora.ini"));
+    {
+        QFile plain(dir.filePath("plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    for (const QString& path : {dir.filePath("velmora.ini"), dir.filePath("plain/velmora.ini")}) {
+        MessageCapture cap;
+        QSettings store(path, QSettings::IniFormat);
+        EXPECT_TRUE(readUserSettings(store) == UserSettings{}) << path.toStdString();
+        writeUserSettings(store, everythingChanged());
+        EXPECT_TRUE(cap.containsPart(path.toStdString() + " could not be written")) << path.toStdString();
+    }
+}
 
 struct ValueCase {
     const char* what;
