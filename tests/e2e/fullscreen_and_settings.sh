@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program and its settings file: F11 takes the whole screen and gives
-# it back, Escape saves the settings with the last position, and a damaged
-# settings file is reported and replaced, never fatal.
+# it back, Escape saves the settings with the last position, a run ended in
+# full screen starts in full screen and F11 then gives back the window it had,
+# and a damaged settings file is reported and replaced, never fatal.
 set -u
 here=$(dirname "$(readlink -f "$0")")
 . "$here/lib.bash"
@@ -58,14 +59,28 @@ press_f11_until() {
 }
 press_f11_until 1280x1024 || fail "F11 did not fill the screen: $(geometry "$win")"
 press_f11_until "$normal" || fail "the second F11 did not give the size back: $(geometry "$win")"
+# Ends in full screen: the next start comes back in full screen.
+press_f11_until 1280x1024 || fail "the third F11 did not fill the screen: $(geometry "$win")"
 quit "$pid"; status=$?
 [ "$status" -eq 0 ] || { cat "$out/log1"; fail "exit status $status"; }
 [ -f "$settings" ] || fail "no settings file after Escape"
 grep -qx 'version=1' "$settings" || fail "settings file without its version"
 grep -qx 'body=Earth' "$settings" || { cat "$settings"; fail "the last position is not at the Earth"; }
+grep -qx 'fullScreen=true' "$settings" || fail "full screen was not remembered"
+
+# --- second run: starts in full screen; F11 gives back the window of the first run ---
+"$program" >"$out/log-full" 2>&1 &
+pid=$!
+win=$(wait_for_window Velmora) || { cat "$out/log-full"; fail "no window after a run that ended in full screen"; }
+wait_for_world "$win" || fail "the world did not appear in full screen"
+for _ in $(seq 1 50); do [ "$(geometry "$win")" = 1280x1024 ] && break; sleep 0.2; done
+[ "$(geometry "$win")" = 1280x1024 ] || fail "the start was not in full screen: $(geometry "$win")"
+press_f11_until "$normal" || fail "F11 after a start in full screen gave $(geometry "$win"), not $normal"
+quit "$pid"; status=$?
+[ "$status" -eq 0 ] || { cat "$out/log-full"; fail "exit status $status after a start in full screen"; }
 grep -qx 'fullScreen=false' "$settings" || fail "full screen was left on"
 
-# --- second run: a damaged settings file ---
+# --- third run: a damaged settings file ---
 printf '\x89PNG\r\n[view\nfieldOfView=\xff\xfe\n' >"$settings"
 "$program" --size 800x500 >"$out/log2" 2>&1 &
 pid=$!
