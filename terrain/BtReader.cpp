@@ -61,23 +61,28 @@ double float64At(const unsigned char* h, std::size_t offset)
 }
 
 // Datum codes of the header: EPSG datum codes, also as GDAL writes them (plus
-// 2000), and the small USGS codes of older files. NAD83, WGS84 and WGS72 sit on
-// GRS 80 (WGS 72's ellipsoid is within metres of it); the rest on Clarke 1866.
-bool grs80DatumCode(int code)
+// 2000), and the small USGS codes of older files.
+TerrainArea::Datum datumOfCode(int code)
 {
     switch (code) {
+    case 1:
+    case 6267:
+    case 8267:
+        return TerrainArea::Datum::Nad27;
     case 2:
+    case 6322:
+    case 8322:
+        return TerrainArea::Datum::Wgs72;
     case 3:
+    case 6326:
+    case 8326:
+        return TerrainArea::Datum::Wgs84;
     case 4:
     case 6269:
-    case 6322:
-    case 6326:
     case 8269:
-    case 8322:
-    case 8326:
-        return true;
+        return TerrainArea::Datum::Nad83;
     default:
-        return false;
+        return TerrainArea::Datum::Unknown;
     }
 }
 
@@ -107,8 +112,43 @@ bool wktParameter(const std::string& wkt, const char* name, double& value)
 struct PrjProjection {
     bool utm = false;
     int zone = 0; // negative: southern hemisphere
-    bool grs80 = false;
+    // The ellipsoid's axes as the .prj gives them; 0 when it gives none.
+    double major = 0.0;
+    double minor = 0.0;
+    TerrainArea::Datum datum = TerrainArea::Datum::Unknown; // by name, when there are no axes
 };
+
+// SPHEROID["name",a,1/f] (or ELLIPSOID[...]): any ellipsoid the file names,
+// not only those of the datums we know by name. 1/f = 0 is a sphere.
+bool wktEllipsoid(const std::string& wkt, double& major, double& minor)
+{
+    for (const char* key : {"SPHEROID[\"", "ELLIPSOID[\""}) {
+        const std::size_t at = wkt.find(key);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t nameEnd = wkt.find('"', at + std::strlen(key));
+        if (nameEnd == std::string::npos)
+            return false;
+        const char* p = wkt.c_str() + nameEnd + 1;
+        while (*p == ',' || *p == ' ')
+            ++p;
+        char* end = nullptr;
+        const double a = std::strtod(p, &end);
+        if (end == p)
+            return false;
+        p = end;
+        while (*p == ',' || *p == ' ')
+            ++p;
+        const double inverseFlattening = std::strtod(p, &end);
+        if (end == p || !(a > 0.0) || !std::isfinite(a) || !(inverseFlattening >= 0.0) ||
+            !std::isfinite(inverseFlattening) || (inverseFlattening > 0.0 && inverseFlattening <= 1.0))
+            return false;
+        major = a;
+        minor = inverseFlattening == 0.0 ? a : a * (1.0 - 1.0 / inverseFlattening);
+        return true;
+    }
+    return false;
+}
 
 // The projection of a .prj beside a BT file (WKT, as GDAL writes it): a
 // geographic system, or a UTM zone on a datum. False for anything else.
@@ -117,10 +157,17 @@ bool parsePrj(const std::string& wkt, PrjProjection& out)
     const bool projected = wkt.find("PROJCS[") != std::string::npos;
     if (!projected && wkt.find("GEOGCS[") == std::string::npos)
         return false;
-    out.grs80 =
-        containsAny(wkt,
-                    {"1983", "NAD83", "1984", "WGS84", "WGS 84", "1972", "WGS72", "WGS 72", "GRS 1980", "GRS80"}) &&
-        !containsAny(wkt, {"1927", "NAD27", "Clarke"});
+    if (!wktEllipsoid(wkt, out.major, out.minor)) {
+        out.major = out.minor = 0.0;
+        if (containsAny(wkt, {"1927", "NAD27", "Clarke"}))
+            out.datum = TerrainArea::Datum::Nad27;
+        else if (containsAny(wkt, {"1972", "WGS72", "WGS 72"}))
+            out.datum = TerrainArea::Datum::Wgs72;
+        else if (containsAny(wkt, {"1983", "NAD83", "GRS 1980", "GRS80"}))
+            out.datum = TerrainArea::Datum::Nad83;
+        else if (containsAny(wkt, {"1984", "WGS84", "WGS 84"}))
+            out.datum = TerrainArea::Datum::Wgs84;
+    }
     if (!projected) {
         out.utm = false;
         return true;
@@ -203,7 +250,7 @@ bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, co
 
     // A projection in the .prj beside the file wins over the header's zone,
     // whose sign some writers flip.
-    bool grs80 = grs80DatumCode(datum);
+    area.setEllipsoidForDatum(datumOfCode(datum));
     if (externalProjection && !prj)
         qWarning("BT file %s says its projection is in a .prj beside it, and there is none: the header's zone %d is "
                  "taken",
@@ -214,9 +261,14 @@ bool readFrom(TerrainArea& area, const unsigned char* data, std::size_t size, co
             return refuse("its .prj holds no geographic system and no UTM zone");
         area.isUTM = projection.utm;
         area.utmZone = static_cast<std::int16_t>(projection.utm ? projection.zone : 0);
-        grs80 = projection.grs80;
+        area.setEllipsoidForDatum(projection.datum);
+        if (projection.major > 0.0) {
+            area.ellipsoidMajor = projection.major;
+            area.ellipsoidMinor = projection.minor;
+        }
     }
-    area.setEllipsoidForDatum(area.isUTM && grs80);
+    if (!area.isUTM)
+        area.setEllipsoidForDatum(TerrainArea::Datum::Unknown);
 
     if (area.columns <= 0 || area.rows <= 0)
         return refuse("its header declares %lld x %lld samples", area.columns, area.rows);

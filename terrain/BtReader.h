@@ -8,8 +8,8 @@
 // The extents are the outer edges of the grid (each sample the centre of its
 // cell); the area's bounds are the outermost samples, half a cell further in.
 // When the header says the projection is in a .prj beside the file and there
-// is one, its system (geographic, or a UTM zone and datum) replaces the
-// header's zone and datum.
+// is one, its system (geographic, or a UTM zone and the ellipsoid it names)
+// replaces the header's zone and datum.
 //
 // Returns false when the file cannot be opened or is of no known version. A
 // damaged file is refused (false, no samples) with a warning naming it and the

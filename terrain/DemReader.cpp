@@ -315,11 +315,21 @@ bool isVoidElevation(long e)
     return e == -32767 || e == -32768;
 }
 
-// USGS horizontal datum codes: 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83. The last
-// three sit on GRS 80 (WGS 72's ellipsoid is within metres of it).
-bool grs80Datum(long code)
+// USGS horizontal datum codes: 1 NAD27, 2 WGS72, 3 WGS84, 4 NAD83.
+TerrainArea::Datum datumOfCode(long code)
 {
-    return code == 2 || code == 3 || code == 4;
+    switch (code) {
+    case 1:
+        return TerrainArea::Datum::Nad27;
+    case 2:
+        return TerrainArea::Datum::Wgs72;
+    case 3:
+        return TerrainArea::Datum::Wgs84;
+    case 4:
+        return TerrainArea::Datum::Nad83;
+    default:
+        return TerrainArea::Datum::Unknown;
+    }
 }
 
 // Voids further than this many samples from any height stay void.
@@ -437,7 +447,7 @@ bool readDEMData(TerrainArea& area, std::string_view bytes, const std::string& f
     }
     // UTM grids are projected on their datum's ellipsoid; no shift between
     // datums is applied, so the grid lands where its own coordinates say.
-    area.setEllipsoidForDatum(area.isUTM && grs80Datum(datum));
+    area.setEllipsoidForDatum(area.isUTM ? datumOfCode(datum) : TerrainArea::Datum::Unknown);
 
     if (area.isUTM) {
         for (std::size_t i = 0; i < 4; ++i)

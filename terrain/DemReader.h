@@ -2,7 +2,7 @@
 // Reader for USGS Digital Elevation Model files in the fixed-format ASCII layout:
 // one type A header record, then one type B record per south-to-north profile.
 // Handles geographic files (arc-second coordinates) and UTM files (metres,
-// converted to degrees on the Clarke 1866 ellipsoid), elevations in metres or
+// converted to degrees on their datum's ellipsoid), elevations in metres or
 // feet, scaled by the header's vertical resolution.
 //
 // Returns false when the file cannot be opened or its first profile cannot be
@@ -14,7 +14,7 @@
 // the height of the nearest samples within a few steps, and a warning says how
 // many; farther ones stay void (noData) for the height query to pass over.
 // UTM grids are converted on their datum's ellipsoid (NAD27 and unknown:
-// Clarke 1866; WGS72, WGS84, NAD83: GRS 80).
+// Clarke 1866; WGS84 and NAD83: GRS 80; WGS72: its own).
 #include <string>
 #include <string_view>
 

@@ -247,10 +247,24 @@ void TerrainArea::extentsFromCorners()
     }
 }
 
-void TerrainArea::setEllipsoidForDatum(bool grs80Family)
+void TerrainArea::setEllipsoidForDatum(Datum datum)
 {
-    ellipsoidMajor = grs80Family ? grs80Major : clarke1866Major;
-    ellipsoidMinor = grs80Family ? grs80Minor : clarke1866Minor;
+    switch (datum) {
+    case Datum::Wgs84:
+    case Datum::Nad83:
+        // WGS 84's ellipsoid differs from GRS 80 by a tenth of a millimetre.
+        ellipsoidMajor = grs80Major;
+        ellipsoidMinor = grs80Minor;
+        break;
+    case Datum::Wgs72:
+        ellipsoidMajor = wgs72Major;
+        ellipsoidMinor = wgs72Minor;
+        break;
+    default:
+        ellipsoidMajor = clarke1866Major;
+        ellipsoidMinor = clarke1866Minor;
+        break;
+    }
 }
 
 std::size_t TerrainArea::countVoids() const

@@ -57,7 +57,7 @@ public:
     std::vector<float> samples32;
 
     // The ellipsoid of the file's datum (UTM areas): Clarke 1866 unless the file
-    // names a datum of the GRS 80 family.
+    // names another (NAD83 and WGS84: GRS 80; WGS72: its own).
     double ellipsoidMajor = clarke1866Major;
     double ellipsoidMinor = clarke1866Minor;
     // Where the samples lie in the file's own units: sample (c, r) at
@@ -80,9 +80,12 @@ public:
     static constexpr double clarke1866Minor = 6356583.8;
     static constexpr double grs80Major = 6378137.0;
     static constexpr double grs80Minor = 6356752.314140356;
-    // The ellipsoid by the datum's name as the readers find it (NAD27, WGS84,
-    // ...); anything unknown keeps Clarke 1866.
-    void setEllipsoidForDatum(bool grs80Family);
+    static constexpr double wgs72Major = 6378135.0;
+    static constexpr double wgs72Minor = 6356750.520016094; // flattening 1 / 298.26
+    // The datums the file headers name.
+    enum class Datum { Nad27, Wgs72, Wgs84, Nad83, Unknown };
+    // The ellipsoid of a datum; an unknown one keeps Clarke 1866.
+    void setEllipsoidForDatum(Datum datum);
 
     // Storage of the kind `floatSamples` asks for, every sample set to noData.
     // Refuses (with a warning, storage left empty) a grid without samples or one

@@ -367,6 +367,19 @@ TEST_F(BtAgainstGdal, UtmTakesItsZoneFromThePrjBesideIt)
     }
     EXPECT_EQ(bare.utmZone, -13);
 
+    // Any ellipsoid the .prj names is the one the grid is projected on.
+    writeFile(path("u.prj"),
+              "PROJCS[\"ED50 / UTM zone 13N\",GEOGCS[\"ED50\",DATUM[\"European_Datum_1950\","
+              "SPHEROID[\"International 1924\",6378388,297]]],PROJECTION[\"Transverse_Mercator\"],"
+              "PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"central_meridian\",-105],"
+              "PARAMETER[\"scale_factor\",0.9996],PARAMETER[\"false_easting\",500000],"
+              "PARAMETER[\"false_northing\",0],UNIT[\"metre\",1]]");
+    TerrainArea international;
+    ASSERT_TRUE(readBT(international, path("u.bt")));
+    EXPECT_EQ(international.utmZone, 13);
+    EXPECT_EQ(international.ellipsoidMajor, 6378388.0);
+    EXPECT_NEAR(international.ellipsoidMinor, 6378388.0 * (1.0 - 1.0 / 297.0), 1e-6);
+
     // A .prj of another projection is refused rather than guessed at.
     writeFile(path("u.prj"), "PROJCS[\"Lambert\",GEOGCS[\"WGS 84\"],PROJECTION[\"Lambert_Conformal_Conic_2SP\"]]");
     MessageCapture cap;

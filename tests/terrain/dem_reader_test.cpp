@@ -244,16 +244,21 @@ struct DatumCase {
     int referenceSystem;
     std::size_t dataStart;
     int datum;
-    bool grs80;
+    double major; // the ellipsoid's semi-major axis
+    double south; // latitude of 4 500 km north on it
 };
 
 // The datum chooses the ellipsoid a UTM grid is converted on; the corners stay
 // where the file puts them.
 TEST_F(DemReaderTest, DatumPicksTheEllipsoidOfUtmGrids)
 {
+    // Latitudes from PROJ: cs2cs +proj=utm +zone=13 +ellps=... +to +proj=longlat.
+    constexpr double grs80 = TerrainArea::grs80Major, wgs72 = TerrainArea::wgs72Major,
+                     clarke = TerrainArea::clarke1866Major;
     const DatumCase cases[] = {
-        {1, 1024, 4, true},  {1, 1024, 3, true},  {1, 1024, 2, true}, {1, 1024, 1, false},
-        {1, 1024, 0, false}, {1, 1024, 7, false}, {1, 864, 4, false}, {0, 1024, 4, false},
+        {1, 1024, 4, grs80, 40.650857},  {1, 1024, 3, grs80, 40.650857},  {1, 1024, 2, wgs72, 40.650867},
+        {1, 1024, 1, clarke, 40.652760}, {1, 1024, 0, clarke, 40.652760}, {1, 1024, 7, clarke, 40.652760},
+        {1, 864, 4, clarke, 40.652760},  {0, 1024, 4, clarke, 40.0},
     };
     for (const DatumCase& d : cases) {
         DemFile dem = DemFile::geographic(0, 0, 2, 2, 30.0, pattern);
@@ -278,15 +283,12 @@ TEST_F(DemReaderTest, DatumPicksTheEllipsoidOfUtmGrids)
         }
         TerrainArea area;
         ASSERT_TRUE(readDEMData(area, dem.text())) << d.datum << " " << d.dataStart;
-        EXPECT_EQ(area.ellipsoidMajor, d.grs80 ? TerrainArea::grs80Major : TerrainArea::clarke1866Major)
-            << d.referenceSystem << " " << d.datum << " " << d.dataStart;
+        EXPECT_EQ(area.ellipsoidMajor, d.major) << d.referenceSystem << " " << d.datum << " " << d.dataStart;
         if (d.referenceSystem == 1) {
             EXPECT_EQ(area.utmCorners[0], std::make_pair(500000, 4500000)) << d.datum << " " << d.dataStart;
             // The centre of the zone is the central meridian on either ellipsoid.
             EXPECT_NEAR(area.west(), -105.0, 1e-9);
-            // 4 500 km north (PROJ: cs2cs +proj=utm +zone=13 +ellps=... +to +proj=longlat).
-            const double expectedSouth = d.grs80 ? 40.650857 : 40.652760;
-            EXPECT_NEAR(area.south(), expectedSouth, 1e-6) << d.datum;
+            EXPECT_NEAR(area.south(), d.south, 1e-6) << d.datum;
         } else {
             EXPECT_DOUBLE_EQ(area.west(), -105.0);
             EXPECT_DOUBLE_EQ(area.south(), 40.0);

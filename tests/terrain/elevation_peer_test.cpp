@@ -42,7 +42,7 @@ struct PeerCase {
     Format format;
     const char* type; // GDAL data type of the samples
     bool voids; // the grid reaches beyond the relief's cut
-    bool grs80; // the ellipsoid our reader must pick
+    double major; // the semi-major axis of the ellipsoid our reader must pick
 };
 
 void PrintTo(const PeerCase& c, std::ostream* os)
@@ -50,29 +50,35 @@ void PrintTo(const PeerCase& c, std::ostream* os)
     *os << c.name;
 }
 
+constexpr double kClarke = TerrainArea::clarke1866Major;
+constexpr double kGrs80 = TerrainArea::grs80Major;
+constexpr double kWgs72 = TerrainArea::wgs72Major;
+
 const PeerCase kCases[] = {
     // Geographic, 5' spacing written with seven digits (300.0028").
     {"hawaii_geographic_dem", -157.0, 18.8, -154.6, 21.4, "EPSG:4267", nullptr, nullptr, 0, Format::Dem, "Int16", false,
-     false},
+     kClarke},
     {"alps_geographic_bt_int", 6.0, 44.0, 12.0, 48.0, "EPSG:4326", nullptr, nullptr, 0, Format::Bt, "Int16", false,
-     false},
+     kClarke},
     {"new_zealand_geographic_bt_float", 166.0, -47.0, 179.0, -34.0, "EPSG:4326", nullptr, nullptr, 0, Format::Bt,
-     "Float32", false, false},
+     "Float32", false, kClarke},
     // UTM, with the voids of a rotated grid's corners.
     {"hawaii_utm5_nad27_dem", -156.2, 18.8, -154.7, 20.4, "EPSG:4267", "EPSG:26705", "+proj=utm +zone=5 +ellps=clrk66",
-     3000, Format::Dem, "Int16", true, false},
+     3000, Format::Dem, "Int16", true, kClarke},
     {"norway_utm33_wgs84_dem", 9.0, 58.5, 17.0, 62.5, "EPSG:4326", "EPSG:32633", "+proj=utm +zone=33 +ellps=WGS84",
-     5000, Format::Dem, "Int16", true, true},
+     5000, Format::Dem, "Int16", true, kGrs80},
     {"kenya_utm37_wgs72_dem", 35.5, -1.5, 40.5, 2.5, "EPSG:4322", "EPSG:32237", "+proj=utm +zone=37 +ellps=WGS72", 5000,
-     Format::Dem, "Int16", true, true},
+     Format::Dem, "Int16", true, kWgs72},
     {"colorado_utm13_nad83_bt_float", -108.0, 38.0, -104.0, 41.0, "EPSG:4269", "EPSG:26913",
-     "+proj=utm +zone=13 +ellps=GRS80", 4000, Format::Bt, "Float32", true, true},
+     "+proj=utm +zone=13 +ellps=GRS80", 4000, Format::Bt, "Float32", true, kGrs80},
     // Beyond the zone's edge (4 to 11 degrees from its central meridian),
     // where the grid's edges curve most in degrees.
     {"namibia_utm33_south_beyond_edge_dem", 19.0, -20.0, 26.0, -14.0, "EPSG:4326", "EPSG:32733",
-     "+proj=utm +zone=33 +south +ellps=WGS84", 5000, Format::Dem, "Int16", true, true},
+     "+proj=utm +zone=33 +south +ellps=WGS84", 5000, Format::Dem, "Int16", true, kGrs80},
+    {"tanzania_utm37_south_wgs72_bt_int", 35.0, -8.0, 40.0, -3.0, "EPSG:4322", "EPSG:32337",
+     "+proj=utm +zone=37 +south +ellps=WGS72", 5000, Format::Bt, "Int16", true, kWgs72},
     {"sydney_utm56_south_wgs84_bt_int", 149.0, -35.5, 153.5, -32.0, "EPSG:4326", "EPSG:32756",
-     "+proj=utm +zone=56 +south +ellps=WGS84", 4000, Format::Bt, "Int16", true, true},
+     "+proj=utm +zone=56 +south +ellps=WGS84", 4000, Format::Bt, "Int16", true, kGrs80},
 };
 
 std::string shellQuoted(const std::string& s)
@@ -175,7 +181,7 @@ TEST_P(ElevationPeer, SamplesPlacesAndPlanetHeightsMatchGdal)
     EXPECT_EQ(raw.isUTM, c.targetSrs != nullptr);
     if (raw.isUTM) {
         ASSERT_TRUE(raw.cornersToDegrees());
-        EXPECT_EQ(raw.ellipsoidMajor, c.grs80 ? TerrainArea::grs80Major : TerrainArea::clarke1866Major);
+        EXPECT_EQ(raw.ellipsoidMajor, c.major);
     }
     if (c.voids)
         EXPECT_TRUE(cap.containsPart(file + ": ")) << "the filled voids are reported";
