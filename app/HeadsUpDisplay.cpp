@@ -276,11 +276,8 @@ void HeadsUpDisplay::draw(GLFont& font, bool shown, bool stereoShown) const
     glViewport(box[0], box[1], box[2], box[3]);
     font.setScreenSize(box[2], box[3]);
 
-    // The glyphs are white and take their colour from the current one; a
-    // replacing texture mode left by the terrain would print them white.
-    GLint previousMode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &previousMode);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // The glyphs are white and take their colour from the current one: the
+    // font's state tints its texture.
     const std::vector<Line> shownLines = lines(stereoShown);
     // The outline: the text in black, shifted about one and a half screen
     // pixels each way, under the coloured text.
@@ -292,7 +289,6 @@ void HeadsUpDisplay::draw(GLFont& font, bool shown, bool stereoShown) const
     glColor3f(textColour[0], textColour[1], textColour[2]);
     for (const Line& line : shownLines)
         font.printText(10.0f, line.y, line.text);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, previousMode);
 
     if (attitude) {
         const int size = std::max(24, std::min(viewport[2], viewport[3]) / 6);

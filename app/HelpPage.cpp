@@ -120,10 +120,7 @@ void HelpPage::draw(GLFont& font, const NyGameEngine& engine)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(0.0f, 0.0f, 0.0f);
 
-    // Black glyphs need the texture to be tinted by the colour, not to replace it.
-    GLint previousMode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &previousMode);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Black glyphs: the font's state tints its texture with the colour.
     // The page keeps its 4:3 shape in any window.
     std::array<int, 4> viewport{};
     glGetIntegerv(GL_VIEWPORT, viewport.data());
@@ -135,5 +132,4 @@ void HelpPage::draw(GLFont& font, const NyGameEngine& engine)
         font.printText(line.x, line.y, line.text);
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, previousMode);
 }

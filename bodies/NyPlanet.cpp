@@ -69,7 +69,6 @@ NyPlanet::NyPlanet()
         sharedFineTextures[0]->upload(2);
         sharedFineTextures[1]->upload(4);
         sharedFineTextures[2]->upload(4);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         if (causticsNeeded()) {
             loadCausticTextures(causticTextures);
             causticsLoaded = true;

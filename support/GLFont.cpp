@@ -146,6 +146,8 @@ void GLFont::printText(float x, float y, std::string_view text)
     state.depthTest = false;
     state.blend = true;
     state.textures[0] = true;
+    // White glyphs take the current colour.
+    state.textureModes[0] = GL_MODULATE;
     state.apply();
     glBindTexture(GL_TEXTURE_2D, image.textureId);
 

@@ -105,17 +105,24 @@ void GLState::apply() const
         glColorMask(rgb, rgb, rgb, GL_TRUE);
     }
 
-    // Texture enables belong to the active unit; unit 0 is left active, as
-    // every pass expects when it binds its first texture.
+    // Texture enables and modes belong to the active unit; unit 0 is left
+    // active, as every pass expects when it binds its first texture.
     bool switched = false;
     for (int unit = 2; unit >= 0; --unit) {
+        const auto u = static_cast<std::size_t>(unit);
         const bool onUnit0Gen = unit == 0 && (all || textureGen != was.textureGen);
-        if (!(all || textures[unit] != was.textures[unit]) && !onUnit0Gen)
+        const bool enable = all || textures[u] != was.textures[u];
+        const bool mode = all || textureModes[u] != was.textureModes[u];
+        if (!enable && !mode && !onUnit0Gen)
             continue;
         glx::activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         switched = unit != 0;
-        if (all || textures[unit] != was.textures[unit])
-            setEnabled(GL_TEXTURE_2D, textures[unit], "texture");
+        if (enable)
+            setEnabled(GL_TEXTURE_2D, textures[u], "texture");
+        if (mode) {
+            note("texture mode");
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(textureModes[u]));
+        }
         if (onUnit0Gen) {
             setEnabled(GL_TEXTURE_GEN_S, textureGen, "texture gen");
             setEnabled(GL_TEXTURE_GEN_T, textureGen, "texture gen");

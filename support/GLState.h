@@ -14,8 +14,9 @@
 // state: when a picture differs with it, some code changed state behind the
 // shadow's back.
 //
-// Not part of it: texture bindings, lights, the texture environment and the
-// polygon mode, which are set where they are chosen.
+// Not part of it: texture bindings, lights and the polygon mode, which are set
+// where they are chosen. Uploading a picture leaves the texture environment
+// alone: it belongs to the units, not to the textures.
 #include <GL/gl.h>
 
 #include <array>
@@ -51,6 +52,9 @@ struct GLState {
 
     // GL_TEXTURE_2D on each of the three texture units.
     std::array<bool, 3> textures{};
+    // How each unit's texture meets the colour: GL_MODULATE tints it with the
+    // vertex colour and alpha, GL_REPLACE shows the texture alone.
+    std::array<GLenum, 3> textureModes{GL_MODULATE, GL_MODULATE, GL_MODULATE};
     // Sphere-mapped texture coordinates (S and T generated) on unit 0.
     bool textureGen = false;
 

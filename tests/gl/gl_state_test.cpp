@@ -2,6 +2,8 @@
 // apply() sets only what differs from the shadow, and forcing, forget() and a
 // context switch make it set everything again.
 #include "app/OffscreenGL.h"
+#include "bodies/NyPlanet.h"
+#include "support/CImage.h"
 #include "support/GLExtensions.h"
 #include "support/GLState.h"
 
@@ -37,6 +39,15 @@ bool enabledOnUnit(int unit, GLenum capability)
     const bool on = glIsEnabled(capability);
     glx::activeTexture(GL_TEXTURE0);
     return on;
+}
+
+GLint textureMode(int unit)
+{
+    glx::activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    glx::activeTexture(GL_TEXTURE0);
+    return mode;
 }
 
 struct GLStateApply : ::testing::Test {
@@ -103,6 +114,10 @@ TEST_F(GLStateApply, EachFieldReachesItsGLState)
         {"texture unit 0", [](GLState& s) { s.textures[0] = true; }, [] { return enabledOnUnit(0, GL_TEXTURE_2D); }},
         {"texture unit 2", [](GLState& s) { s.textures[2] = true; },
          [] { return enabledOnUnit(2, GL_TEXTURE_2D) && !enabledOnUnit(1, GL_TEXTURE_2D); }},
+        {"texture mode unit 0", [](GLState& s) { s.textureModes[0] = GL_REPLACE; },
+         [] { return textureMode(0) == GL_REPLACE && textureMode(1) == GL_MODULATE; }},
+        {"texture mode unit 1", [](GLState& s) { s.textureModes[1] = GL_REPLACE; },
+         [] { return textureMode(1) == GL_REPLACE && textureMode(0) == GL_MODULATE; }},
         {"texture gen", [](GLState& s) { s.textureGen = true; },
          [] { return enabledOnUnit(0, GL_TEXTURE_GEN_S) && enabledOnUnit(0, GL_TEXTURE_GEN_T); }},
     };
@@ -161,10 +176,10 @@ TEST_F(GLStateApply, SetsOnlyWhatDiffersUnlessTheShadowIsUnknown)
 TEST_F(GLStateApply, ObserverSeesEveryStateWhenForcedAndNothingWhenEqual)
 {
     GLState::setObserver(record);
-    const std::set<std::string> everyState = {"blend",           "blend function", "depth test", "depth write",
-                                              "depth function",  "cull face",      "front face", "lighting",
-                                              "colour material", "normalize",      "fog",        "alpha test",
-                                              "alpha function",  "colour write",   "texture",    "texture gen"};
+    const std::set<std::string> everyState = {
+        "blend",    "blend function",  "depth test", "depth write", "depth function", "cull face",      "front face",
+        "lighting", "colour material", "normalize",  "fog",         "alpha test",     "alpha function", "colour write",
+        "texture",  "texture mode",    "texture gen"};
     GLState state;
     state.apply(); // the shadow is unknown at first
     EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()), everyState);
@@ -182,6 +197,38 @@ TEST_F(GLStateApply, ObserverSeesEveryStateWhenForcedAndNothingWhenEqual)
     GLState::setForcing(true);
     state.apply();
     EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()), everyState);
+}
+
+// Nothing but a pass's state sets the texture mode: neither uploading a
+// picture nor making the first planet (which once switched unit 0 to
+// GL_REPLACE, so the corona's blend depended on what was loaded last).
+TEST_F(GLStateApply, TextureModeIsOnlyWhatThePassSays)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+    };
+    const std::vector<Case> cases = {
+        {"upload",
+         [] {
+             CImage picture;
+             picture.allocate(4, 4, GL_RGB);
+             picture.upload(1);
+             picture.release();
+         }},
+        {"first planet", [] { NyPlanet planet; }},
+    };
+    for (const GLenum mode : {GLenum(GL_MODULATE), GLenum(GL_REPLACE)}) {
+        for (const Case& c : cases) {
+            GLState state;
+            state.textures[0] = true;
+            state.textureModes[0] = mode;
+            state.apply();
+            c.between();
+            state.apply();
+            EXPECT_EQ(textureMode(0), GLint(mode)) << c.what;
+        }
+    }
 }
 
 // A context made after the one the shadow describes was destroyed (perhaps at

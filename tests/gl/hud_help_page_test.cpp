@@ -6,6 +6,7 @@
 #include "app/NyGameEngine.h"
 #include "scene/C3DCamera.h"
 #include "app/OffscreenGL.h"
+#include "support/GLState.h"
 
 #include <QDomDocument>
 #include <QImage>
@@ -38,6 +39,7 @@ struct ScreenText : ::testing::Test {
     OffscreenGL gl{800, 600};
     NyGameEngine engine;
     QTemporaryDir dir;
+    GLState replacing;
 
     void SetUp() override
     {
@@ -56,8 +58,10 @@ struct ScreenText : ::testing::Test {
         font.setAttribute("CSPACE", "10");
         engine.font.initialise(font);
         engine.font.setScreenSize(gl.width(), gl.height());
-        // Whatever texture mode the scene's last drawing left behind.
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        // Whatever texture mode the scene's last pass drew with.
+        replacing.textures[0] = true;
+        replacing.textureModes[0] = GL_REPLACE;
+        replacing.apply();
         if (const char* out = std::getenv("VELMORA_TEST_PICTURES"))
             pictureDir = out;
     }
@@ -154,7 +158,9 @@ TEST_F(ScreenText, HudLinesInASteadyColourWithADarkOutlineOnlyWhenShown)
     for (int y = 0; y < hidden.height(); y += 3)
         for (int x = 0; x < hidden.width(); x += 3)
             ASSERT_TRUE(near(hidden.pixel(x, y), 0, 0, 0)) << x << "," << y;
-    // The text mode the scene uses is given back.
+    // The text changes the texture mode only through the state type, so a
+    // pass that names the scene's mode again gets it.
+    replacing.apply();
     GLint mode = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
     EXPECT_EQ(mode, GL_REPLACE);
