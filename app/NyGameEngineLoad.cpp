@@ -43,14 +43,17 @@ void NyGameEngine::loadWorld()
     XmlFile::warnLowerCaseNames(xml.root);
     for (QDomElement e = xml.root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         XmlFile::warnLowerCaseNames(e);
-    font.initialise(xml.findNode("PARAMS:FONT").toElement());
+    const QDomElement fontElement = xml.findNode("PARAMS:FONT").toElement();
+    if (fontElement.isNull())
+        qWarning("%s: no PARAMS:FONT: the heads-up text is not drawn", qPrintable(worldFile));
+    font.initialise(fontElement);
 
     const QDomNode playerNode = xml.findNode("PARAMS:PLAYER");
     const QString playerFile = attribute(playerNode, "FILENAME", "none");
     const QString parentName = attribute(playerNode, "PARENT", "none");
     const QString planetList = attribute(xml.findNode("PARAMS:PLANETLIST"), "FILENAME", "none");
     if (planetList == "none")
-        qWarning("%s: no PARAMS:PLANETLIST FILENAME: the solar system stays empty", qPrintable(xml.path));
+        qWarning("%s: no PARAMS:PLANETLIST FILENAME: the solar system stays empty", qPrintable(worldFile));
     julianDate = toJulian(readDate(xml.findNode("PARAMS:DATE").toElement()));
     const QString starCatalogue = attribute(xml.findNode("PARAMS:STARS"), "CATALOGUE", "");
 
@@ -84,7 +87,10 @@ void NyGameEngine::loadWorld()
     starfield = starCatalogue.isEmpty() ? std::make_unique<Starfield>()
                                         : std::make_unique<Starfield>(starCatalogue.toStdString());
 
-    if (xml.openXml(planetList))
+    // Without a planet list there is nothing to open (and "none" is no file).
+    if (planetList == "none")
+        xml = XmlFile{};
+    else if (xml.openXml(planetList))
         xml.expectRoot("SOLARSYSTEM");
     // Between bodies the window answers: it repaints its loading screen, and
     // Escape ends the program without waiting for the rest of the world.
@@ -98,8 +104,11 @@ void NyGameEngine::loadWorld()
     if (mainWindow)
         mainWindow->fillDestinations();
 
-    if (parentName != "none")
+    if (parentName != "none") {
         player->parent = system.findBody(parentName.toStdString());
+        if (!player->parent)
+            XmlFile::warnValue(playerNode.toElement(), "PARENT", "no body of that name; the jet starts in open space");
+    }
     if (player->parent)
         placeAtStart(*player, *player->parent, readStartPoint(playerNode.toElement()));
     else

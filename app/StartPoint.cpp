@@ -3,6 +3,7 @@
 #include "app/Attitude.h"
 #include "bodies/NyPlanet.h"
 #include "scene/C3DObject.h"
+#include "support/XmlFile.h"
 
 #include <cmath>
 #include <numbers>
@@ -13,11 +14,21 @@ StartPoint readStartPoint(const QDomElement& player)
     s.geographic = player.hasAttribute("LATITUDE") && player.hasAttribute("LONGITUDE");
     if (!s.geographic)
         return s;
-    s.latitude = player.attribute("LATITUDE").toDouble();
-    s.longitude = player.attribute("LONGITUDE").toDouble();
-    s.altitude = player.attribute("ALTITUDE", "10000").toDouble();
-    s.heading = player.attribute("HEADING", "0").toDouble();
-    s.pitch = player.attribute("PITCH", "0").toDouble();
+    // Read like every other number of a world ("nan", "inf" and words read as
+    // 0, with a warning); a place off the globe or beyond the solar system
+    // would put the jet at an infinite or meaningless position.
+    const auto within = [&](const char* key, double fallback, double low, double high, const char* problem) {
+        const double value = XmlFile::number(player, key, fallback);
+        if (value >= low && value <= high)
+            return value;
+        XmlFile::warnValue(player, key, problem);
+        return fallback;
+    };
+    s.latitude = within("LATITUDE", 0.0, -90.0, 90.0, "must be -90 to 90; using 0");
+    s.longitude = within("LONGITUDE", 0.0, -360.0, 360.0, "must be -360 to 360; using 0");
+    s.altitude = within("ALTITUDE", 10000.0, -1e7, 1e12, "must be -10000000 to 1e12 metres; using 10000");
+    s.heading = within("HEADING", 0.0, -360.0, 360.0, "must be -360 to 360; using 0");
+    s.pitch = within("PITCH", 0.0, -90.0, 90.0, "must be -90 to 90; using 0");
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -162,7 +163,11 @@ std::string causticFramePath(int index)
 
 GreyPicture loadCausticFrameOrExit(const std::string& path, int frame)
 {
-    std::FILE* file = std::fopen(findDataFile(path).c_str(), "rb");
+    const std::string found = findDataFile(path);
+    std::error_code error;
+    if (std::filesystem::is_directory(found, error))
+        failLoad(path, frame, "it is a folder, not a file");
+    std::FILE* file = std::fopen(found.c_str(), "rb");
     if (!file)
         failLoad(path, frame, "the file cannot be opened");
     std::vector<std::uint8_t> bytes;

@@ -168,7 +168,10 @@ void NyPlanet::applySky(const SkyDescription& sky)
 
 bool NyPlanet::readHeightfieldComplete(const QDomElement& element)
 {
-    return XmlFile::text(element, "HFISCOMPLETE") != "false";
+    const std::string word = XmlFile::text(element, "HFISCOMPLETE", "true");
+    if (word != "true" && word != "false")
+        XmlFile::warnValue(element, "HFISCOMPLETE", "neither true nor false; read as true");
+    return word != "false";
 }
 
 void NyPlanet::readConfig(const QDomElement& element)
@@ -198,7 +201,7 @@ void NyPlanet::readConfig(const QDomElement& element)
     setPosition(Vector3d(orbitRadius, 0.0, 0.0));
 
     // 8. Colour map, kept in memory for the colour query.
-    if (d.colourMap) {
+    if (d.colourMap && !d.colourMap->empty()) {
         colourImage.reset();
         ImagePtr image(new CImage{});
         if (image->load(*d.colourMap, false)) {

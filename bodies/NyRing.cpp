@@ -110,6 +110,10 @@ bool NyRing::readRequired(const QDomElement& element, const std::string& ringNam
         qWarning("%s: Ring %s skipped: HEIGHT (%f) must be greater than 0", at.c_str(), ringName.c_str(), height);
         return false;
     }
+    if (outer > XmlFile::maxLength || height > XmlFile::maxLength) {
+        qWarning("%s: Ring %s skipped: RMAX and HEIGHT must be at most 1e15 metres", at.c_str(), ringName.c_str());
+        return false;
+    }
     if (!(outer > inner)) {
         qWarning("%s: Ring %s skipped: RMAX (%f) must be greater than RMIN (%f)", at.c_str(), ringName.c_str(), outer,
                  inner);

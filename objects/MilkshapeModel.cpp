@@ -4,15 +4,23 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+// Empty with a reason when the file cannot be read whole.
+std::string readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
+    // A folder opens like a file on Linux, and its end lies at a huge offset:
+    // reading it whole would ask for exabytes.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return "it is a folder, not a file";
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return false;
+        return "the file cannot be opened";
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(file) : -1;
     ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
@@ -21,7 +29,7 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
         ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
     std::fclose(file);
-    return ok;
+    return ok ? std::string() : "the file cannot be read";
 }
 
 } // namespace
@@ -32,16 +40,17 @@ bool MilkshapeModel::load(const std::string& dir, const std::string& fileName)
     setData(ModelData{});
     const std::string path = dir + fileName;
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(findDataFile(path), bytes))
+    // The caller's box says only that there is no model; the warning says
+    // which file and why.
+    if (const std::string problem = readWholeFile(findDataFile(path), bytes); !problem.empty()) {
+        qWarning("Invalid ms3d file %s: %s", path.c_str(), problem.c_str());
         return false;
+    }
 
     ModelData data;
     const Ms3dStatus status = readMs3d(bytes, data);
     if (status != Ms3dStatus::Ok) {
-        // Files that are not models at all are the caller's message; a broken
-        // model file deserves a word on what is wrong with it.
-        if (status == Ms3dStatus::Truncated || status == Ms3dStatus::BadIndex)
-            qWarning("Invalid ms3d file %s: %s", path.c_str(), ms3dStatusText(status));
+        qWarning("Invalid ms3d file %s: %s", path.c_str(), ms3dStatusText(status));
         return false;
     }
     setData(std::move(data));

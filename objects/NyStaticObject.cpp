@@ -1,5 +1,6 @@
 #include "objects/NyStaticObject.h"
 #include "support/DebugLog.h"
+#include "support/XmlFile.h"
 
 #include <QDomElement>
 #include <QString>
@@ -10,13 +11,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
 // The number at the start of an attribute, as strtod reads it, but independent
 // of the process locale (Qt switches it to the user's, where "0.5" could read
 // as 0): leading blanks and a '+' are skipped; no number at all reads as 0.
-float leadingNumber(const QString& text)
+std::optional<float> leadingNumber(const QString& text)
 {
     const std::string s = text.toStdString();
     const char* p = s.data();
@@ -27,8 +29,11 @@ float leadingNumber(const QString& text)
         ++p;
     double value = 0.0;
     const auto result = std::from_chars(p, end, value);
-    if (result.ec != std::errc())
-        return 0.0f;
+    // "nan", "inf" and values past the float range are no sizes or heights:
+    // they read as 0 like a word, and the caller says so.
+    if (result.ec != std::errc() || !std::isfinite(value) ||
+        std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
     return static_cast<float>(value);
 }
 
@@ -102,11 +107,14 @@ std::optional<NyStaticObject::Keys> NyStaticObject::readKeys(const QDomElement& 
     for (int i = 0; i < 5; ++i) {
         const QString key = QString::fromLatin1(required[i]);
         if (!element.hasAttribute(key)) {
-            qWarning("%s %s has no %s and is left out", element.tagName().toLatin1().constData(),
-                     keys.name.value_or(unnamed).c_str(), required[i]);
+            qWarning("%s%s %s has no %s and is left out", XmlFile::fileLine(element).c_str(),
+                     element.tagName().toLatin1().constData(), keys.name.value_or(unnamed).c_str(), required[i]);
             return std::nullopt;
         }
-        *values[i] = leadingNumber(element.attribute(key));
+        const std::optional<float> value = leadingNumber(element.attribute(key));
+        if (!value)
+            XmlFile::warnValue(element, required[i], "not a finite number, read as 0");
+        *values[i] = value.value_or(0.0f);
     }
     keys.texture = element.attribute(QStringLiteral("TEXTURE")).toStdString();
     return keys;

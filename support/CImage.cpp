@@ -13,6 +13,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -76,6 +77,10 @@ struct ByteReader {
 // (the parsers then report the truncation they see).
 bool readWholeFile(const char* path, std::vector<unsigned char>& out)
 {
+    // A folder opens like a file on Linux and reads as nothing.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return false;
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return false;
@@ -299,6 +304,11 @@ bool CImage::load(const char* path, bool colourKey)
         }
         return loadJPEG(data.data(), data.size());
     }
+    // The reader is chosen by the name alone; anything else (no ending, a
+    // folder, ".png", upper case) would otherwise leave a default surface
+    // without a word about why. An empty name asks for no picture.
+    if (length > 0)
+        qWarning("%s: not a picture this engine reads (the name must end in bmp, tga or jpg)", path);
     return false;
 }
 
@@ -337,6 +347,15 @@ std::string checkBmpHeader(const unsigned char* data, std::size_t size)
     if (compression == 0 || compression == 3 || compression == 6) {
         const unsigned long long rowBytes = ((unsigned long long)w * bits + 31) / 32 * 4;
         const unsigned long long needed = offset + rowBytes * (unsigned long long)h;
+        if (needed > size)
+            return "BMP file cut short: " + std::to_string(size) + " of " + std::to_string(needed) + " bytes (" +
+                std::to_string(needed - size) + " missing)";
+    }
+    // Run-length rows have no fixed length, but the header says how many
+    // bytes of runs follow; Qt fills whatever is missing silently.
+    if ((compression == 1 || compression == 2) && size >= 38) {
+        const std::uint32_t runBytes = u32(34);
+        const unsigned long long needed = (unsigned long long)offset + (runBytes ? runBytes : 2);
         if (needed > size)
             return "BMP file cut short: " + std::to_string(size) + " of " + std::to_string(needed) + " bytes (" +
                 std::to_string(needed - size) + " missing)";

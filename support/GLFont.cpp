@@ -102,9 +102,33 @@ void GLFont::initialise(const QDomElement& element)
     };
     columns = gridSide("NUMX");
     rows = gridSide("NUMY");
-    glyphWidth = number("CWIDTH");
-    glyphHeight = number("CHEIGHT");
-    advance = number("CSPACE");
+    // Cells narrower than a pixel show nothing readable.
+    if (imageWidth > 0 && (imageWidth < columns || imageHeight < rows))
+        XmlFile::warnValue(element, "FILENAME",
+                           ("a picture of " + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) +
+                            " pixels has no room for " + std::to_string(columns) + " x " + std::to_string(rows) +
+                            " glyph cells")
+                               .c_str());
+    // Cell and advance in pixels of the picture: a word reads as 0 like every
+    // number of a world; a negative or enormous size would mirror the text or
+    // spread one glyph across the screen, so it keeps the value it had.
+    const auto pixels = [&](const char* name, int kept) {
+        bool ok = false;
+        const int value = element.attribute(QString::fromLatin1(name)).trimmed().toInt(&ok);
+        if (!ok && element.hasAttribute(QString::fromLatin1(name))) {
+            XmlFile::warnValue(element, name, "not a whole number, read as 0");
+            return 0;
+        }
+        if (value >= 0 && value <= maxCellPixels)
+            return value;
+        XmlFile::warnValue(
+            element, name,
+            ("must be 0 to " + std::to_string(maxCellPixels) + "; keeping " + std::to_string(kept)).c_str());
+        return kept;
+    };
+    glyphWidth = pixels("CWIDTH", glyphWidth);
+    glyphHeight = pixels("CHEIGHT", glyphHeight);
+    advance = pixels("CSPACE", advance);
 
     buildGlyphs(imageWidth, imageHeight);
     firstChar = 32;

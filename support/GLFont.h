@@ -19,6 +19,8 @@ public:
     static constexpr int virtualHeight = 600;
     // Largest number of glyph columns or rows a font picture may be cut into.
     static constexpr int maxGridSide = 256;
+    // The largest glyph cell and advance, in pixels, a FONT element may give.
+    static constexpr int maxCellPixels = 4096;
 
     // One glyph's quad, corners in the order lower-left, lower-right,
     // upper-right, upper-left; vertices in glyph pixels, y upwards.

@@ -44,9 +44,23 @@ bool XmlFile::openXml(const QString& path)
     // can leave other documents' nodes unusable.
     const QByteArray content = file.readAll();
     file.close();
+    // A world is a few levels deep; the DOM builder and every walk over it
+    // recurse per level, and a file nested a hundred thousand deep takes
+    // minutes (or the stack) to build and to free.
+    constexpr int maxDepth = 256;
     QXmlStreamReader check(content);
-    while (!check.atEnd())
-        check.readNext();
+    int depth = 0;
+    while (!check.atEnd()) {
+        const QXmlStreamReader::TokenType token = check.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > maxDepth) {
+            qWarning("Could not parse file %s: line %lld, column %lld: elements nested more than %d deep",
+                     qPrintable(path), static_cast<long long>(check.lineNumber()),
+                     static_cast<long long>(check.columnNumber()), maxDepth);
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
     QDomDocument parsed;
     if (check.hasError()) {
         qWarning("Could not parse file %s: line %lld, column %lld: %s", qPrintable(path),
@@ -103,8 +117,15 @@ void XmlFile::readColour(const QDomElement& element, double& red, double& green,
     const char* const names[] = {"RED", "GREEN", "BLUE"};
     for (int i = 0; i < 3; ++i) {
         const QString name = QString::fromLatin1(names[i]);
-        if (element.hasAttribute(name))
-            *channels[i] = number(element, names[i], *channels[i]);
+        if (!element.hasAttribute(name))
+            continue;
+        // Colours are kept as floats; beyond a million a channel means nothing
+        // to the light, and past the float range it cannot even be stored.
+        const double value = number(element, names[i], *channels[i]);
+        if (std::fabs(value) <= 1e6)
+            *channels[i] = value;
+        else
+            warnValue(element, names[i], "must be within -1000000 and 1000000; the default is kept");
     }
 }
 
@@ -131,7 +152,7 @@ bool XmlFile::expectRoot(const char* expected) const
     return false;
 }
 
-std::string XmlFile::where(const QDomNode& node)
+std::string XmlFile::fileLine(const QDomNode& node)
 {
     std::string text;
     const QString file = fileOf(node);
@@ -141,7 +162,12 @@ std::string XmlFile::where(const QDomNode& node)
             text += ":" + std::to_string(node.lineNumber());
         text += ": ";
     }
-    return text + "<" + node.nodeName().toStdString() + ">";
+    return text;
+}
+
+std::string XmlFile::where(const QDomNode& node)
+{
+    return fileLine(node) + "<" + node.nodeName().toStdString() + ">";
 }
 
 void XmlFile::warnValue(const QDomElement& element, const char* key, const char* problem)

@@ -33,6 +33,10 @@ public:
     // "inf": Qt would take those as numbers, and nothing downstream can draw
     // or orbit with them. Either case is reported with file, line and key.
     static double number(const QDomElement& element, const char* key, double fallback);
+    // The largest length (metres) a world may give: radii, orbits, ring radii,
+    // atmospheres, altitudes. 1e15 m is far beyond any solar system, and keeps
+    // squares, sums and float copies of every position finite.
+    static constexpr double maxLength = 1e15;
     static std::string text(const QDomElement& element, const char* key, const std::string& fallback = {});
 
     // False (with a warning naming the file) when the open document's root
@@ -42,6 +46,9 @@ public:
     // "file:line: <TAG>" for a node of a document this class opened, "<TAG>" for
     // any other: the start of every warning about a value in a configuration.
     static std::string where(const QDomNode& node);
+    // "file:line: " for a node of a document this class opened, "" for any
+    // other: puts the place in front of a warning whose text is fixed.
+    static std::string fileLine(const QDomNode& node);
     // Warns "file:line: <TAG> KEY="value": problem".
     static void warnValue(const QDomElement& element, const char* key, const char* problem);
     // Warns about attributes and child elements written in lower case: names

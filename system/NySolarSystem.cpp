@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,39 @@ NySolarSystem::~NySolarSystem()
     children.clear();
 }
 
+namespace {
+
+void warnAboutNames(NySolarSystem& system, const std::vector<std::pair<LODObject*, QDomElement>>& made)
+{
+    // Bodies are found by name (centres, the player's parent, the destination
+    // list): a name given twice hides the later body, and a centre that names
+    // no body, or the body itself, would otherwise go unnoticed.
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        LODObject* body = made[i].first;
+        const QDomElement& element = made[i].second;
+        for (std::size_t k = 0; k < i; ++k) {
+            if (made[k].first->name == body->name) {
+                XmlFile::warnValue(element, "NAME",
+                                   ("a body of this name came before (line " +
+                                    std::to_string(made[k].second.lineNumber()) + "); only that one is found by name")
+                                       .c_str());
+                break;
+            }
+        }
+        if (body->centerName == "none")
+            continue;
+        const C3DBase* centre = system.findBody(body->centerName);
+        if (centre == body) {
+            XmlFile::warnValue(element, "CENTER", "a body cannot orbit itself; it orbits the star");
+            body->centerName = "none";
+        } else if (!centre) {
+            XmlFile::warnValue(element, "CENTER", "no body of that name; it orbits the star");
+        }
+    }
+}
+
+} // namespace
+
 void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameContext::LoadingHook& showLoading)
 {
     if (element.tagName() != QLatin1String("SOLARSYSTEM"))
@@ -67,23 +103,31 @@ void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameConte
                                                         : std::string("unknown system");
     XmlFile::warnLowerCaseNames(element);
 
+    const auto makesBody = [](const QString& tag) {
+        return tag == QLatin1String("PLANET") || tag == QLatin1String("STAR") || tag == QLatin1String("RING");
+    };
+    // Said before building: the first 64 bodies take a while, and the user
+    // should not wait for them to learn that the rest will be missing.
+    int listed = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        listed += makesBody(child.tagName()) ? 1 : 0;
+    if (listed > maxBodies)
+        qWarning("%s: more than %d bodies; the last %d are left out", XmlFile::where(element).c_str(), maxBodies,
+                 listed - maxBodies);
+
     int built = 0;
-    int leftOut = 0;
+    std::vector<std::pair<LODObject*, QDomElement>> made;
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
-        const bool known =
-            tag == QLatin1String("PLANET") || tag == QLatin1String("STAR") || tag == QLatin1String("RING");
-        if (!known) {
+        if (!makesBody(tag)) {
             // Lower-case names were reported above.
             if (tag == tag.toUpper())
                 qWarning("%s: unknown element ignored (PLANET, STAR and RING make bodies)",
                          XmlFile::where(child).c_str());
             continue;
         }
-        if (built >= maxBodies) {
-            ++leftOut;
-            continue;
-        }
+        if (built >= maxBodies)
+            break;
         if (keepLoading && !keepLoading()) {
             qWarning("Loading stopped after %d bodies", built);
             break;
@@ -105,10 +149,9 @@ void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameConte
             continue;
         }
         children.push_back(body);
+        made.emplace_back(body, child);
     }
-    if (leftOut > 0)
-        qWarning("%s: more than %d bodies; the last %d are left out", XmlFile::where(element).c_str(), maxBodies,
-                 leftOut);
+    warnAboutNames(*this, made);
 
     double largest = 1.0;
     for (C3DBase* child : children) {
@@ -117,6 +160,7 @@ void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameConte
     }
     boundingRadius = largest * 1.1;
 }
+
 
 void NySolarSystem::placeBodies(double T)
 {

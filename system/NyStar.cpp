@@ -107,8 +107,10 @@ void NyStar::readLight(const QDomElement& element)
     if (element.isNull() || !element.hasAttribute(number))
         return;
     const std::int32_t light = lightFromNumber(element.attribute(number));
-    if (light < 0)
+    if (light < 0) {
+        XmlFile::warnValue(element, "NUMBER", "not a light number 0 to 7; the star gives no light");
         return;
+    }
     configureLight(GLenum(light), colour[0], colour[1], colour[2]);
 }
 

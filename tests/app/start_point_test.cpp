@@ -1,11 +1,13 @@
 #include "app/Attitude.h"
 #include "app/StartPoint.h"
+#include "common/MessageCapture.h"
 #include "scene/C3DObject.h"
 
 #include <QDomDocument>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -34,6 +36,37 @@ TEST(StartPoint, ReadsThePlaceOrKeepsTheOldStart)
     EXPECT_EQ(defaults.altitude, 10000.0);
     EXPECT_EQ(defaults.heading, 0.0);
     EXPECT_EQ(defaults.pitch, 0.0);
+}
+
+// A place that is no number, or off the globe, or beyond any solar system,
+// would put the jet at an infinite or meaningless position: each such value
+// is reported and its fallback used.
+TEST(StartPoint, ValuesThatPlaceNothingAreReportedAndReplaced)
+{
+    struct Case {
+        const char* attributes;
+        double StartPoint::*field;
+        double expected;
+        const char* warning;
+    } cases[] = {
+        {R"(LATITUDE="nan" LONGITUDE="2")", &StartPoint::latitude, 0.0, R"(LATITUDE="nan": not a finite number)"},
+        {R"(LATITUDE="91" LONGITUDE="2")", &StartPoint::latitude, 0.0, R"(LATITUDE="91": must be -90 to 90)"},
+        {R"(LATITUDE="1" LONGITUDE="inf")", &StartPoint::longitude, 0.0, R"(LONGITUDE="inf": not a finite number)"},
+        {R"(LATITUDE="1" LONGITUDE="1e308")", &StartPoint::longitude, 0.0, R"(LONGITUDE="1e308": must be -360 to 360)"},
+        {R"(LATITUDE="1" LONGITUDE="2" ALTITUDE="1e308")", &StartPoint::altitude, 10000.0,
+         R"(ALTITUDE="1e308": must be -10000000 to 1e12 metres; using 10000)"},
+        {R"(LATITUDE="1" LONGITUDE="2" ALTITUDE="high")", &StartPoint::altitude, 0.0,
+         R"(ALTITUDE="high": not a finite)"},
+        {R"(LATITUDE="1" LONGITUDE="2" HEADING="-inf")", &StartPoint::heading, 0.0, R"(HEADING="-inf": not a finite)"},
+        {R"(LATITUDE="1" LONGITUDE="2" PITCH="120")", &StartPoint::pitch, 0.0, R"(PITCH="120": must be -90 to 90)"},
+    };
+    for (const Case& c : cases) {
+        MessageCapture cap;
+        const StartPoint s = readStartPoint(element((std::string("<PLAYER ") + c.attributes + "/>").c_str()));
+        EXPECT_TRUE(s.geographic) << c.attributes;
+        EXPECT_EQ(s.*c.field, c.expected) << c.attributes;
+        EXPECT_TRUE(cap.containsPart(c.warning)) << c.attributes;
+    }
 }
 
 TEST(StartPoint, PlacesOverTheGeographicPointFacingTheHeading)

@@ -229,8 +229,13 @@ TEST(PlanetParse, RefusedAndMissingValues)
         {R"(<PLANET RADIUS="-5"/>)", 7, 0.007, false, false, true, "must be greater than 0; keeping 7"},
         {R"(<PLANET RADIUS="nan" HEIGHT="3"/>)", 7, 3, false, false, true, "keeping 7"},
         {R"(<PLANET RADIUS="1000" HEIGHT="-1"/>)", 1000, 1, false, false, true, "must not be negative; keeping 1"},
-        {R"(<PLANET TYPE="PULSAR" RADIUS="10"/>)", 10, 0.01, false, false, true, ""},
+        {R"(<PLANET TYPE="PULSAR" RADIUS="10"/>)", 10, 0.01, false, false, true, "not a kind of body"},
         {R"(<PLANET TYPE="GAS" RADIUS="10" HFISCOMPLETE="false"/>)", 10, 0.01, true, false, false, ""},
+        {R"(<PLANET RADIUS="10" HFISCOMPLETE="yes"/>)", 10, 0.01, false, false, true, "neither true nor false"},
+        // Past the size of any solar system, and relief deeper than the body.
+        {R"(<PLANET RADIUS="1e308"/>)", 7, 0.007, false, false, true, "must be at most 1e15 metres; keeping 7"},
+        {R"(<PLANET RADIUS="1000" HEIGHT="1001"/>)", 1000, 1, false, false, true, "must not be more than the radius"},
+        {R"(<PLANET RADIUS="1000" ORBIT="-1e300"/>)", 1000, 1, false, false, true, "must be within -1e15 and 1e15"},
     };
     for (const Case& c : cases) {
         QDomDocument doc;

@@ -122,6 +122,7 @@ struct File {
     const char* path;
     QByteArray content; // empty together with `remove`: the file is deleted
     bool remove = false;
+    bool folder = false; // a folder of that name instead of the file
 };
 
 struct Row {
@@ -130,6 +131,7 @@ struct Row {
     std::string warning; // a part of one message (for an exit: of standard error)
     Outcome outcome = Outcome::RunsOn;
     std::function<void(NyGameEngine&, const QDir&)> check = {};
+    std::string absent = {}; // a text no message may contain
 };
 
 void PrintTo(const Row& row, std::ostream* os)
@@ -152,6 +154,10 @@ File list(const std::string& text)
 File bytes(const char* path, QByteArray content)
 {
     return {path, std::move(content)};
+}
+File folder(const char* path)
+{
+    return {path, {}, true, true};
 }
 
 std::size_t bodyCount(NyGameEngine& e)
@@ -201,6 +207,38 @@ std::vector<Row> rows()
         {"font grid negative",
          {cfg(config("NUMY=\"16\"", "NUMY=\"-3\""))},
          C + ":2: <FONT> NUMY=\"-3\": must be 1 to 256; using 16"},
+        {"config missing: the planet list is not looked for under the name none",
+         {{"Data/xml/config.xml", {}, true}},
+         C + ": no PARAMS:PLANETLIST FILENAME: the solar system stays empty",
+         Outcome::RunsOn,
+         {},
+         "Could not open file none"},
+        {"no font element",
+         {cfg(config("<FONT ", "<NOFONT "))},
+         C + ": no PARAMS:FONT: the heads-up text is not drawn"},
+        {"font cell a word",
+         {cfg(config("CWIDTH=\"32\"", "CWIDTH=\"wide\""))},
+         C + ":2: <FONT> CWIDTH=\"wide\": not a whole number, read as 0"},
+        {"font advance negative",
+         {cfg(config("CSPACE=\"15\"", "CSPACE=\"-40\""))},
+         C + ":2: <FONT> CSPACE=\"-40\": must be 0 to 4096; keeping"},
+        {"font cell huge",
+         {cfg(config("CHEIGHT=\"32\"", "CHEIGHT=\"100000\""))},
+         C + ":2: <FONT> CHEIGHT=\"100000\": must be 0 to 4096; keeping"},
+        {"player parent unknown",
+         {cfg(config("PARENT=\"Rock\"", "PARENT=\"Pluto\""))},
+         C + ":3: <PLAYER> PARENT=\"Pluto\": no body of that name; the jet starts in open space"},
+        {"start latitude nan",
+         {cfg(config("PARENT=\"Rock\"", "PARENT=\"Rock\" LATITUDE=\"nan\" LONGITUDE=\"3\""))},
+         C + ":3: <PLAYER> LATITUDE=\"nan\": not a finite number, read as 0"},
+        {"start latitude off the globe",
+         {cfg(config("PARENT=\"Rock\"", "PARENT=\"Rock\" LATITUDE=\"400\" LONGITUDE=\"3\""))},
+         C + ":3: <PLAYER> LATITUDE=\"400\": must be -90 to 90; using 0"},
+        {"start altitude 1e308",
+         {cfg(config("PARENT=\"Rock\"", "PARENT=\"Rock\" LATITUDE=\"1\" LONGITUDE=\"3\" ALTITUDE=\"1e308\""))},
+         C + ":3: <PLAYER> ALTITUDE=\"1e308\": must be -10000000 to 1e12 metres; using 10000",
+         Outcome::RunsOn,
+         [](NyGameEngine& e, const QDir&) { EXPECT_LT(e.player->position.length(), 1e6); }},
         {"font picture missing",
          {cfg(config("Data/font.bmp", "Data/nofont.bmp"))},
          C + ":2: <FONT> FILENAME=\"Data/nofont.bmp\": no font picture could be read from it"},
@@ -243,6 +281,15 @@ std::vector<Row> rows()
          {player(R"(<MODEL size="5"/>)")},
          M + ":1: <MODEL>: attribute size ignored: names are upper case"},
         {"model file missing", {player(R"(<MODEL FILE="none.ms3d"/>)")}, "No valid ms3d model!!!"},
+        {"model file missing is named",
+         {player(R"(<MODEL FILE="none.ms3d"/>)")},
+         "Invalid ms3d file Data/Models/none.ms3d: the file cannot be opened"},
+        {"model file name empty: the model folder itself",
+         {player(R"(<MODEL DIR="Data/jet/" FILE=""/>)"), folder("Data/jet")},
+         "Invalid ms3d file Data/jet/: it is a folder, not a file"},
+        {"model file not a model",
+         {player(R"(<MODEL DIR="Data/" FILE="text.ms3d"/>)"), bytes("Data/text.ms3d", "just some words, no model")},
+         "Invalid ms3d file Data/text.ms3d: not an ms3d file"},
 
         // ---- the planet list
         {"planet list not XML", {list("SOLARSYSTEM")}, "Could not parse file Data/xml/planets.xml: line 1"},
@@ -315,6 +362,69 @@ std::vector<Row> rows()
          {list(planets("", "", "<STAR NAME=\"Sun\" RADIUS=\"nan\" ORBIT=\"0\" YEAR_DURATION=\"0\"/>\n"))},
          P + "3: <STAR> RADIUS=\"nan\": must be greater than 0; keeping "},
         {"colour map missing", {list(planets("TEXTURE=\"Data/gone.jpg\""))}, "Can't open image Data/gone.jpg"},
+        {"colour map with no ending",
+         {list(planets("TEXTURE=\"Data/earth.png\""))},
+         "Data/earth.png: not a picture this engine reads"},
+        {"colour map a folder", {list(planets("TEXTURE=\"Data/xml\""))}, "Data/xml: not a picture this engine reads"},
+        {"colour map named empty",
+         {list(planets("TEXTURE=\"\""))},
+         P + "2: <PLANET> TEXTURE=\"\": no file named; the colours come from the height"},
+        {"radius 1e308",
+         {list(rockWith("RADIUS=\"100000\"", "RADIUS=\"1e308\""))},
+         P + "2: <PLANET> RADIUS=\"1e308\": must be at most 1e15 metres; keeping "},
+        {"relief higher than the radius",
+         {list(rockWith("HEIGHT=\"1000\"", "HEIGHT=\"1e308\""))},
+         P + "2: <PLANET> HEIGHT=\"1e308\": must not be more than the radius; keeping 100"},
+        {"orbit 1e308",
+         {list(rockWith("ORBIT=\"1e9\"", "ORBIT=\"1e308\""))},
+         P + "2: <PLANET> ORBIT=\"1e308\": must be within -1e15 and 1e15 metres; the default is used",
+         Outcome::RunsOn,
+         [](NyGameEngine& e, const QDir&) {
+             EXPECT_LT(static_cast<LODObject*>(e.system.children[0])->orbitRadius, 1e15);
+         }},
+        {"atmosphere range negative",
+         {list(planets("", "<SKY ATM_RANGE=\"-1e9\"/>"))},
+         P + "2: <SKY> ATM_RANGE=\"-1e9\": must be 0 to 1e15 metres; keeping 10000"},
+        {"atmosphere range past the float range",
+         {list(planets("", "<SKY ATM_RANGE=\"1e308\"/>"))},
+         P + "2: <SKY> ATM_RANGE=\"1e308\": must be 0 to 1e15 metres; keeping 10000"},
+        {"sky colour past the float range",
+         {list(planets("", "<SKY><COLOR_DN GREEN=\"1e308\"/></SKY>"))},
+         P + "2: <COLOR_DN> GREEN=\"1e308\": must be within -1000000 and 1000000; the default is kept"},
+        {"kind of body unknown",
+         {list(rockWith("TYPE=\"MOON\"", "TYPE=\"moon\""))},
+         P + "2: <PLANET> TYPE=\"moon\": not a kind of body (SUN, EARTH, MOON, MARS, GAS, CLOUDS); kept as it was"},
+        {"height picture completeness a word",
+         {list(planets("HFISCOMPLETE=\"yes\""))},
+         P + "2: <PLANET> HFISCOMPLETE=\"yes\": neither true nor false; read as true"},
+        {"centre unknown",
+         {list(planets("CENTER=\"Nowhere\""))},
+         P + "2: <PLANET> CENTER=\"Nowhere\": no body of that name; it orbits the star"},
+        {"centre is the body itself",
+         {list(planets("CENTER=\"Rock\""))},
+         P + "2: <PLANET> CENTER=\"Rock\": a body cannot orbit itself; it orbits the star",
+         Outcome::RunsOn,
+         [](NyGameEngine& e, const QDir&) {
+             EXPECT_EQ(static_cast<LODObject*>(e.system.children[0])->centerName, "none");
+         }},
+        {"two bodies of one name",
+         {list(planets("", "", "<PLANET NAME=\"Rock\" RADIUS=\"1000\" ORBIT=\"2e9\"/>\n"))},
+         P + "3: <PLANET> NAME=\"Rock\": a body of this name came before (line 2); only that one is found by name"},
+        {"star light number out of range",
+         {list(planets("", "",
+                       "<STAR NAME=\"Sun\" RADIUS=\"7e8\" ORBIT=\"0\" YEAR_DURATION=\"0\"><LIGHT "
+                       "NUMBER=\"99999999999999999999\"/></STAR>\n"))},
+         P + "3: <LIGHT> NUMBER=\"99999999999999999999\": not a light number 0 to 7; the star gives no light"},
+        {"surface object width nan",
+         {list(planets("", "<ROCK NAME=\"stone\" WIDTH=\"nan\" HEIGHT=\"1\" DENSITY=\"1\" MIN_H=\"0\" MAX_H=\"1\"/>"))},
+         P + "2: <ROCK> WIDTH=\"nan\": not a finite number, read as 0"},
+        {"surface object height past the float range",
+         {list(
+             planets("", "<ROCK NAME=\"stone\" WIDTH=\"1\" HEIGHT=\"1e308\" DENSITY=\"1\" MIN_H=\"0\" MAX_H=\"1\"/>"))},
+         P + "2: <ROCK> HEIGHT=\"1e308\": not a finite number, read as 0"},
+        {"surface object without a width",
+         {list(planets("", "<ROCK NAME=\"stone\" HEIGHT=\"1\" DENSITY=\"1\" MIN_H=\"0\" MAX_H=\"1\"/>"))},
+         P + "2: ROCK stone has no WIDTH and is left out"},
         {"colour map cut",
          {list(planets("TEXTURE=\"Data/cut.jpg\"")), bytes("Data/cut.jpg", cut(pictureBytes(256, 128, "JPG")))},
          "Data/cut.jpg: JPEG file cut short: its data ends at row "},
@@ -374,6 +484,9 @@ std::vector<Row> rows()
         {"ring outer radius nan",
          {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="nan" HEIGHT="10"/>)"))},
          P + "3: <RING>: Ring Band skipped: RMAX is missing or not a number"},
+        {"ring outer radius 1e308",
+         {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="1e308" HEIGHT="10"/>)"))},
+         P + "3: <RING>: Ring Band skipped: RMAX and HEIGHT must be at most 1e15 metres"},
         {"ring picture cut",
          {list(planets("", "", R"(<RING NAME="Band" RMIN="2e5" RMAX="3e5" HEIGHT="10" RINGTEX="Data/cut.bmp"/>)")),
           bytes("Data/cut.bmp", cut(pictureBytes(64, 8, "BMP")))},
@@ -400,6 +513,10 @@ std::vector<Row> rows()
         {"caustic frame missing",
          {{"Data/Water/caust31.bw", {}, true}},
          "Data/Water/caust31.bw: could not load image file\ncaustic frame 31: the file cannot be opened",
+         Outcome::ExitsWithStatus1},
+        {"caustic frame is a folder",
+         {folder("Data/Water/caust13.bw")},
+         "Data/Water/caust13.bw: could not load image file\ncaustic frame 13: it is a folder, not a file",
          Outcome::ExitsWithStatus1},
         {"caustic frame not SGI",
          {bytes("Data/Water/caust00.bw", "GIF89a and then some more bytes")},
@@ -434,7 +551,9 @@ protected:
         for (const File& f : GetParam().files) {
             if (f.remove)
                 QFile::remove(dir.filePath(f.path));
-            else
+            if (f.folder)
+                data.mkpath(f.path);
+            else if (!f.remove)
                 write(f.path, f.content);
         }
         QDir::setCurrent(dir.path());
@@ -504,6 +623,8 @@ TEST_P(MalformedWorld, IsReportedByFileAndTheProgramGoesOn)
                 seen += "\n  " + m;
         EXPECT_TRUE(cap.containsPart(row.warning)) << "expected: " << row.warning << "\nseen:" << seen;
     }
+    if (!row.absent.empty())
+        EXPECT_FALSE(cap.containsPart(row.absent)) << row.absent;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedWorld, ::testing::ValuesIn(rows()),

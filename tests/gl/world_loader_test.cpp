@@ -127,7 +127,10 @@ TEST_F(WorldLoader, MissingFontAndPlanetListNone)
     MessageCapture messages;
     engine->loadWorld();
     EXPECT_TRUE(messages.contains("Could not initialize GLFont!"));
-    EXPECT_TRUE(messages.contains("Could not open file none"));
+    // "none" names no file: the list is not looked for, and the warning says why
+    // the system is empty instead of sending the user after a file called none.
+    EXPECT_TRUE(messages.containsPart("no PARAMS:PLANETLIST FILENAME: the solar system stays empty"));
+    EXPECT_FALSE(messages.containsPart("Could not open file none"));
     EXPECT_TRUE(engine->system.children.empty());
     EXPECT_EQ(engine->player->parent, nullptr);
     // An empty world still runs frames.

@@ -131,9 +131,11 @@ TEST(SurfaceKindReadConfig, NumbersAreReadLikeStrtod)
     struct Case {
         const char* text;
         float value;
+        bool warned; // no number at all, or none a float can hold
     };
-    const Case cases[] = {{"7", 7.0f},    {" 2.5", 2.5f}, {"+3", 3.0f},      {"4m", 4.0f},
-                          {"tall", 0.0f}, {"", 0.0f},     {"-1.5e1", -15.0f}};
+    const Case cases[] = {{"7", 7.0f, false},   {" 2.5", 2.5f, false}, {"+3", 3.0f, false},       {"4m", 4.0f, false},
+                          {"tall", 0.0f, true}, {"", 0.0f, true},      {"-1.5e1", -15.0f, false}, {"nan", 0.0f, true},
+                          {"-inf", 0.0f, true}, {"1e308", 0.0f, true}, {"1e30", 1e30f, false}};
     for (const Case& c : cases) {
         MessageCapture cap;
         NyPlant plant;
@@ -141,6 +143,9 @@ TEST(SurfaceKindReadConfig, NumbersAreReadLikeStrtod)
             QString("<PLANT WIDTH=\"%1\" HEIGHT=\"1\" DENSITY=\"1\" MIN_H=\"0\" MAX_H=\"1\"/>").arg(c.text);
         ASSERT_TRUE(plant.readConfig(parseElement(xml))) << c.text;
         EXPECT_FLOAT_EQ(plant.width, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(cap.containsPart("<PLANT> WIDTH=\"" + std::string(c.text) + "\": not a finite number, read as 0"),
+                  c.warned)
+            << '"' << c.text << '"';
     }
 }
 

@@ -23,7 +23,8 @@ void saveQtImage(const QImage& image, const std::string& path, const char* forma
 
 TEST(ImageLoad, ExtensionIsComparedExactly)
 {
-    // Every file below holds a valid picture; only its name decides that nothing is read.
+    // Every file below holds a valid picture; only its name decides that nothing
+    // is read, and the warning says so by the file's name.
     ScratchDir dir;
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.fill(qRgb(10, 20, 30));
@@ -44,7 +45,11 @@ TEST(ImageLoad, ExtensionIsComparedExactly)
         MessageCapture cap;
         CImage image;
         EXPECT_FALSE(image.load(path, false)) << c.name;
-        EXPECT_TRUE(cap.messages().empty()) << c.name;
+        EXPECT_EQ(cap.messages(),
+                  std::vector<std::string>{path +
+                                           ": not a picture this engine reads (the name must "
+                                           "end in bmp, tga or jpg)"})
+            << c.name;
         EXPECT_EQ(image.pixels, nullptr) << c.name;
     }
 
@@ -231,6 +236,21 @@ TEST(ImageLoad, DeclaredSizesAndCutFilesAreRefusedByName)
         return b;
     };
     const std::size_t bmpSize = bmp.size();
+    // Four by two pixels in runs of one palette entry (RLE8), end of bitmap last.
+    const Bytes rle = [&] {
+        const unsigned char runs[] = {4, 1, 0, 0, 4, 0, 0, 0, 0, 1};
+        Bytes b(14 + 40 + 8, 0);
+        b[0] = 'B';
+        b[1] = 'M';
+        b = put32(put32(b, 2, std::uint32_t(b.size() + sizeof runs)), 10, std::uint32_t(b.size()));
+        b = put32(put32(put32(b, 14, 40), 18, 4), 22, 2);
+        b[26] = 1;
+        b[28] = 8;
+        b = put32(put32(put32(b, 30, 1), 34, sizeof runs), 46, 2);
+        b[58] = b[59] = b[60] = 255;
+        b.insert(b.end(), runs, runs + sizeof runs);
+        return b;
+    }();
     struct Case {
         const char* name;
         Bytes data;
@@ -247,6 +267,9 @@ TEST(ImageLoad, DeclaredSizesAndCutFilesAreRefusedByName)
         {"square.jpg", jpegSized(9000, 9000),
          "JPEG declares 9000 x 9000 pixels, more than this engine reads (16384 on a side, 64 megapixels)"},
         {"cut.jpg", Bytes(jpg.begin(), jpg.begin() + jpg.size() * 2 / 3), "JPEG file cut short: its data ends at row "},
+        // Runs have no fixed length: the header's count of run bytes measures them.
+        {"runs.bmp", Bytes(rle.begin(), rle.end() - 6), "BMP file cut short: 66 of 72 bytes (6 missing)"},
+        {"picture.png", bmp, "not a picture this engine reads (the name must end in bmp, tga or jpg)"},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file(c.name);
@@ -262,6 +285,9 @@ TEST(ImageLoad, DeclaredSizesAndCutFilesAreRefusedByName)
     CImage whole;
     EXPECT_TRUE(whole.load(dir.file("whole.jpg"), false));
     EXPECT_TRUE(whole.load(dir.file("whole.bmp"), false));
+    writeBytes(dir.file("runs.bmp"), rle);
+    EXPECT_TRUE(whole.load(dir.file("runs.bmp"), false));
+    EXPECT_EQ(whole.width, 4);
     whole.release();
 }
 

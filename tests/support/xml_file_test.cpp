@@ -160,6 +160,31 @@ TEST(XmlFileTest, UnparsableFirstFileLeavesNothingToFind)
     EXPECT_TRUE(cap.messages().empty());
 }
 
+// A file nested a hundred thousand levels deep is refused before the DOM
+// (which builds and frees it level by level) sees it; a world's own depth is fine.
+TEST(XmlFileTest, FilesNestedTooDeepAreRefusedWithTheirPlace)
+{
+    const QString path =
+        QDir::temp().filePath(QString("velmora_xml_deep_%1.xml").arg(QCoreApplication::applicationPid()));
+    const auto writeNested = [&](int depth) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<SOLARSYSTEM>\n" + QByteArray("<X>").repeated(depth) + QByteArray("</X>").repeated(depth) +
+                  "\n</SOLARSYSTEM>");
+    };
+    XmlFile xml;
+    writeNested(200);
+    EXPECT_TRUE(xml.openXml(path));
+    writeNested(100000);
+    MessageCapture cap;
+    EXPECT_FALSE(xml.openXml(path));
+    ASSERT_EQ(cap.messages().size(), 1u);
+    const std::string message = cap.messages().front();
+    EXPECT_EQ(message.rfind("Could not parse file " + path.toStdString() + ": line 2, column ", 0), 0u) << message;
+    EXPECT_NE(message.find("elements nested more than 256 deep"), std::string::npos) << message;
+    QFile::remove(path);
+}
+
 TEST(XmlFileTest, SuccessfulOpenReplacesTheDocument)
 {
     XmlFile xml;
@@ -197,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(Attributes, ReadColourTest,
                                            ColourCase{"red=\"1\" Blue=\"1\"", 0.1, 0.2, 0.3},
                                            // A value that is not a number reads as 0 (and is reported).
                                            ColourCase{"BLUE=\"bright\"", 0.1, 0.2, 0.0},
-                                           ColourCase{"RED=\"nan\" GREEN=\"inf\"", 0.0, 0.0, 0.3}));
+                                           ColourCase{"RED=\"nan\" GREEN=\"inf\"", 0.0, 0.0, 0.3},
+                                           // Past what a float channel holds: the default stays.
+                                           ColourCase{"RED=\"1e308\" BLUE=\"-2e6\"", 0.1, 0.2, 0.3}));
 
 struct NumberCase {
     const char* attributes;
