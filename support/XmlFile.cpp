@@ -159,7 +159,7 @@ std::string XmlFile::fileLine(const QDomNode& node)
     if (!file.isEmpty()) {
         text = file.toStdString();
         if (node.lineNumber() > 0)
-            text += ":" + std::to_string(node.lineNumber());
+            text.append(":").append(std::to_string(node.lineNumber()));
         text += ": ";
     }
     return text;
