@@ -241,11 +241,21 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
             continue;
         const double dx = (area->east() - area->west()) / (area->columns - 1);
         const double dy = (area->north() - area->south()) / (area->rows - 1);
-        const double w = std::max(longitude - dx, area->west()), e = std::min(longitude + dx, area->east());
-        const double s = std::max(latitude - dy, area->south()), n = std::min(latitude + dy, area->north());
+        // Differences within the bounds where the point is inside them; a
+        // point beyond them (on a UTM grid's curved edge) takes them around itself.
+        const double lon = area->onArea(longitude);
+        double w = std::max(lon - dx, area->west()), e = std::min(lon + dx, area->east());
+        double s = std::max(latitude - dy, area->south()), n = std::min(latitude + dy, area->north());
+        if (!(e > w)) {
+            w = lon - dx;
+            e = lon + dx;
+        }
+        if (!(n > s)) {
+            s = latitude - dy;
+            n = latitude + dy;
+        }
         const double gx = (areaHeight(*area, e, latitude) - areaHeight(*area, w, latitude)) / ((e - w) * perDegreeEast);
-        const double gy =
-            (areaHeight(*area, longitude, n) - areaHeight(*area, longitude, s)) / ((n - s) * perDegreeNorth);
+        const double gy = (areaHeight(*area, lon, n) - areaHeight(*area, lon, s)) / ((n - s) * perDegreeNorth);
         return std::sqrt(gx * gx + gy * gy);
     }
     const int W = heightfieldWidth;
@@ -330,7 +340,8 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
                 !contains(*area, longitude, latitude))
                 continue;
             const CImage& picture = *area->picture;
-            double column = (longitude - area->west()) * (picture.width - 1) / (area->east() - area->west());
+            double column =
+                (area->onArea(longitude) - area->west()) * (picture.width - 1) / (area->east() - area->west());
             double row = (latitude - area->south()) * (picture.height - 1) / (area->north() - area->south());
             if (area->isUTM) {
                 // The picture covers the grid, which is no longitude/latitude

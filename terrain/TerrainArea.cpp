@@ -172,7 +172,7 @@ bool TerrainArea::cornersToDegrees()
         double longitude = 0.0;
         double latitude = 0.0;
         if (utm.inverse(utmCorners[i].first, utmCorners[i].second, &longitude, &latitude) == 0)
-            corners[i] = {longitude * kRadToDeg, latitude * kRadToDeg};
+            corners[i] = {besideCentralMeridian(longitude), latitude * kRadToDeg};
         else
             converted = false;
     }
@@ -192,8 +192,9 @@ void TerrainArea::findOutline()
         double longitude = 0.0, latitude = 0.0;
         if (utm.inverse(gridWest + u * gridStepX, gridSouth + v * gridStepY, &longitude, &latitude) != 0)
             return; // beyond the projection's reach: no height there either
-        west = std::min(west, longitude * kRadToDeg);
-        east = std::max(east, longitude * kRadToDeg);
+        longitude = besideCentralMeridian(longitude);
+        west = std::min(west, longitude);
+        east = std::max(east, longitude);
         south = std::min(south, latitude * kRadToDeg);
         north = std::max(north, latitude * kRadToDeg);
     };
@@ -217,8 +218,26 @@ void TerrainArea::findOutline()
     outlineKnown = true;
 }
 
+double TerrainArea::besideCentralMeridian(double longitude) const
+{
+    // Zones 1 and 60 and their neighbours reach across 180 degrees: their
+    // longitudes run on past it (181 rather than -179), so the bounds stay
+    // an interval.
+    const double centre = utm.lonCenter * kRadToDeg;
+    return centre + std::remainder(longitude * kRadToDeg - centre, 360.0);
+}
+
+double TerrainArea::onArea(double longitude) const
+{
+    if (!(west() < -180.0 || east() > 180.0))
+        return longitude;
+    const double centre = (west() + east()) / 2.0;
+    return centre + std::remainder(longitude - centre, 360.0);
+}
+
 bool TerrainArea::boxContains(double longitude, double latitude) const
 {
+    longitude = onArea(longitude);
     if (outlineKnown)
         return outlineWest <= longitude && longitude <= outlineEast && outlineSouth <= latitude &&
             latitude <= outlineNorth;
@@ -341,7 +360,7 @@ bool TerrainArea::gridPosition(double longitude, double latitude, double& u, dou
         v = (y - gridSouth) / gridStepY;
         return true;
     }
-    u = (longitude - west()) * (columns - 1) / (east() - west());
+    u = (onArea(longitude) - west()) * (columns - 1) / (east() - west());
     v = (latitude - south()) * (rows - 1) / (north() - south());
     return true;
 }

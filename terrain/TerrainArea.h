@@ -131,6 +131,9 @@ public:
     // the grid's placement is known; until then, their bounds. heightAt
     // decides within the box.
     bool boxContains(double longitude, double latitude) const;
+    // The longitude (degrees) a whole turn up or down where the area's bounds
+    // run past 180 degrees (a grid across the antimeridian), else as it is.
+    double onArea(double longitude) const;
 
     // Corners from the extents: whole UTM metres for UTM areas, else degrees.
     void cornersFromExtents();
@@ -153,6 +156,9 @@ public:
 
 private:
     void findOutline();
+    // A longitude of the inverse projection (radians) in degrees, within half
+    // a turn of the central meridian.
+    double besideCentralMeridian(double longitude) const;
     std::size_t indexOf(int column, int row) const;
     bool inGrid(int column, int row) const;
 };

@@ -77,6 +77,12 @@ const PeerCase kCases[] = {
      "+proj=utm +zone=33 +south +ellps=WGS84", 5000, Format::Dem, "Int16", true, kGrs80},
     {"tanzania_utm37_south_wgs72_bt_int", 35.0, -8.0, 40.0, -3.0, "EPSG:4322", "EPSG:32337",
      "+proj=utm +zone=37 +south +ellps=WGS72", 5000, Format::Bt, "Int16", true, kWgs72},
+    // Across 180 degrees: zone 60 runs on past it, and so does a geographic
+    // grid written with longitudes beyond 180.
+    {"fiji_utm60_south_across_180_dem", 176.0, -19.5, 182.0, -15.5, "EPSG:4326", "EPSG:32760",
+     "+proj=utm +zone=60 +south +ellps=WGS84", 5000, Format::Dem, "Int16", true, kGrs80},
+    {"fiji_geographic_across_180_bt_float", 176.0, -19.5, 182.0, -15.5, "EPSG:4326", nullptr, nullptr, 0, Format::Bt,
+     "Float32", false, kClarke},
     {"sydney_utm56_south_wgs84_bt_int", 149.0, -35.5, 153.5, -32.0, "EPSG:4326", "EPSG:32756",
      "+proj=utm +zone=56 +south +ellps=WGS84", 4000, Format::Bt, "Int16", true, kGrs80},
 };
@@ -148,13 +154,14 @@ protected:
         return out;
     }
 
-    // GDAL's position of a sample in degrees (longitude, latitude).
+    // GDAL's position of a sample in degrees (longitude, latitude), the
+    // longitude within -180 ... 180 as the planet has it.
     std::pair<double, double> degrees(const PeerCase& c, PJ* pj, const XyzPoint& p) const
     {
         if (!pj)
-            return {p.x, p.y};
+            return {std::remainder(p.x, 360.0), p.y};
         const PJ_COORD lonLat = proj_trans(pj, PJ_INV, proj_coord(p.x, p.y, 0, 0));
-        return {lonLat.lp.lam * 180.0 / kPi, lonLat.lp.phi * 180.0 / kPi};
+        return {std::remainder(lonLat.lp.lam * 180.0 / kPi, 360.0), lonLat.lp.phi * 180.0 / kPi};
     }
 
     QTemporaryDir dir;
