@@ -99,7 +99,7 @@ void NyGameEngine::resizeEvent(QResizeEvent*)
 void NyGameEngine::renderNow()
 {
     // While the world loads, the loading screens are the only frames.
-    if (!isExposed() || loading)
+    if (!isExposed() || loading || glUnavailable)
         return;
     if (!context) {
         context = new QOpenGLContext(this);
@@ -108,6 +108,13 @@ void NyGameEngine::renderNow()
             qWarning("Could not create an OpenGL context");
             delete context;
             context = nullptr;
+            // Nothing can be drawn without one, and trying again at every frame
+            // only repeats the warning (a screenshot run would wait for its
+            // frames forever): the program ends with status 1. Queued, as the
+            // first try may come before the event loop runs.
+            glUnavailable = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
             return;
         }
     }

@@ -179,5 +179,6 @@ private:
 
     QOpenGLContext* context = nullptr;
     bool glInitialized = false;
+    bool glUnavailable = false; // no context could be made: the program is ending
     bool autoSwap = true;
 };
