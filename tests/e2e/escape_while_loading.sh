@@ -29,7 +29,8 @@ XML
 start_xserver
 
 cd "$out/world"
-"$program" >"$out/log" 2>&1 &
+# The loading progress is a developer trace: turned on to see where loading is.
+QT_LOGGING_RULES="velmora.trace=true" "$program" >"$out/log" 2>&1 &
 pid=$!
 win=$(wait_for_window Velmora) || { cat "$out/log"; fail "no window titled Velmora"; }
 # Wait until the bodies are being built.
