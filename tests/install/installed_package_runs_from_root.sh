@@ -38,6 +38,15 @@ for size in 16 32 48 64 128 256; do
   [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] || fail "no ${size}x${size} icon"
 done
 ls "$root"/usr/lib*/libvelmora-utm.so* >/dev/null 2>&1 || fail "package lacks libvelmora-utm"
+# Every library the installed program links comes from a package it depends on.
+for lib in $(objdump -p "$root/usr/bin/velmora" | awk '/NEEDED/ { print $2 }'); do
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64/ { print $NF; exit }')
+  [ -n "$path" ] || fail "no $lib on this machine"
+  owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null)
+  [ -n "$owner" ] || fail "no package owns $path"
+  package=${owner%%:*}
+  grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package (for $lib)"
+done
 [ -e "$root/usr/share/velmora/cubemaps" ] && fail "the package carries a cube-image cache"
 appstreamcli validate-tree --no-net "$root/usr" || fail "appstreamcli rejects the installed tree"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.velmora.Velmora.metainfo.xml" \
