@@ -4,6 +4,7 @@
 #include "app/NyGameEngine.h"
 #include "app/NyVelmora.h"
 #include "app/UserSettings.h"
+#include "support/DataPaths.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -60,8 +61,10 @@ void applyUserSettings(const ProgramWindow& program, const UserSettings& saved, 
 
 void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& options)
 {
-    if (!options.world.isEmpty())
+    if (!options.world.isEmpty()) {
         program.view->worldFile = options.world;
+        setWorldDataTree(dataTreeOf(findDataFile(options.world)));
+    }
     if (options.quality) {
         program.view->minQuality = *options.quality;
         program.view->currentQuality = *options.quality;
@@ -71,8 +74,11 @@ void applyLaunchOptions(const ProgramWindow& program, const LaunchOptions& optio
         const int toolRow = program.window->toolRow->sizeHint().height();
         program.window->resize(options.size->width(), options.size->height() + toolRow);
     }
-    if (!options.screenshot.isEmpty())
+    if (!options.screenshot.isEmpty()) {
         saveScreenshotAfter(program, options.screenshot, options.frames);
+        // Nobody is there to close a message box: the run would wait for ever.
+        program.view->reportInvalidModel = [] { qWarning("No valid ms3d model!!!"); };
+    }
     program.window->show();
     if (options.fullScreen)
         program.window->toggleFullScreen();

@@ -15,6 +15,12 @@ QString& installedOverride()
     return folder;
 }
 
+QString& worldTree()
+{
+    static QString folder;
+    return folder;
+}
+
 QString userDataFolder()
 {
     // GenericDataLocation is $XDG_DATA_HOME, or ~/.local/share without it.
@@ -46,9 +52,31 @@ QString installedDataFolder()
     return QDir::cleanPath(program + QStringLiteral("/../share/velmora"));
 }
 
+QString dataTreeOf(const QString& worldFile)
+{
+    QString dir = QDir::cleanPath(QFileInfo(worldFile).absolutePath());
+    for (;;) {
+        const QFileInfo here(dir);
+        if (here.fileName() == QLatin1String("Data"))
+            return dir;
+        if (here.path() == dir)
+            return {}; // the root
+        dir = here.path();
+    }
+}
+
+void setWorldDataTree(const QString& folder)
+{
+    worldTree() = folder;
+}
+
 QStringList dataSearchFolders()
 {
-    QStringList folders{QStringLiteral("Data"), userDataFolder()};
+    QStringList folders;
+    // The working directory's own tree counts once, as the relative "Data".
+    if (!worldTree().isEmpty() && QFileInfo(worldTree()) != QFileInfo(QStringLiteral("Data")))
+        folders << worldTree();
+    folders << QStringLiteral("Data") << userDataFolder();
     const QString installed = installedDataFolder();
     if (!installed.isEmpty())
         folders << installed;
@@ -61,10 +89,10 @@ QString findDataFile(const QString& name)
         return name;
     const QString rest = name.mid(dataPrefix.size());
     const QStringList folders = dataSearchFolders();
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        const QString candidate = folders[i] + QLatin1Char('/') + rest;
+    for (const QString& folder : folders) {
+        const QString candidate = folder + QLatin1Char('/') + rest;
         if (QFileInfo(candidate).isFile())
-            return i == 0 ? name : candidate;
+            return folder == QLatin1String("Data") ? name : candidate;
     }
     return name;
 }

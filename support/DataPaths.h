@@ -4,6 +4,7 @@
 //
 // Worlds name their files relative to a "Data/" tree ("Data/xml/config.xml",
 // "Data/Textures/earth.jpg"). Such a name is looked up, file by file, in
+//   0. the tree of a world named on the command line (setWorldDataTree),
 //   1. the working directory's Data/ (a source tree, or a world kept beside it),
 //   2. the user's data folder, $XDG_DATA_HOME/velmora (~/.local/share/velmora),
 //   3. the installed data, share/velmora beside the program's bin/ folder.
@@ -16,9 +17,17 @@
 
 #include <string>
 
-// The three folders in lookup order; each stands for the "Data/" of a name.
-// The installed one is missing when the program's place is unknown.
+// The folders in lookup order; each stands for the "Data/" of a name. The
+// installed one is missing when the program's place is unknown.
 QStringList dataSearchFolders();
+
+// A world started from another folder (--world ~/worlds/binary/Data/xml/config.xml)
+// names its files relative to its own tree, the Data/ folder it lies in: that
+// tree is then searched before the three above, so the world gets its own
+// planet list and pictures rather than the demo world's of the same names.
+// Empty when the file lies in no folder called Data.
+QString dataTreeOf(const QString& worldFile);
+void setWorldDataTree(const QString& folder);
 
 // The existing file a name refers to, or the name unchanged when no folder has
 // it (the reader then reports the name the world gave). A file found in the

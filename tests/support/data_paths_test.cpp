@@ -41,6 +41,7 @@ protected:
             qunsetenv("XDG_DATA_HOME");
         qputenv("HOME", savedHome);
         setInstalledDataFolder({});
+        setWorldDataTree({});
     }
 
     QString folder(const QString& which) const
@@ -153,6 +154,37 @@ TEST_F(DataPathsTest, CachesGoToTheWorkingTreeOrElseTheUserFolderNeverTheInstall
     EXPECT_EQ(writableDataFile(name), name);
     // Other names are written where they are named (frame captures: the working directory).
     EXPECT_EQ(writableDataFile(QString("frame001.jpg")), QString("frame001.jpg"));
+}
+
+// A world named on the command line from a tree of its own elsewhere gets its
+// own files first, not the demo world's files of the same names.
+TEST_F(DataPathsTest, AWorldFromAnotherFolderReadsItsOwnTreeFirst)
+{
+    const QString tree = root + "/elsewhere/Data";
+    struct TreeCase {
+        QString world;
+        QString tree;
+    };
+    for (const TreeCase& c :
+         {TreeCase{tree + "/xml/config.xml", tree}, TreeCase{tree + "/a/b/../c/w.xml", tree},
+          TreeCase{root + "/elsewhere/config.xml", ""}, TreeCase{"/config.xml", ""},
+          TreeCase{"Data/xml/config.xml", folder("work")}, TreeCase{root + "/Database/xml/config.xml", ""}})
+        EXPECT_EQ(dataTreeOf(c.world).toStdString(), c.tree.toStdString()) << c.world.toStdString();
+
+    for (const char* holder : {"work", "user", "installed"})
+        put(holder, "xml/planets.xml");
+    put("installed", "Textures/earth.jpg");
+    ASSERT_TRUE(QDir().mkpath(tree + "/xml"));
+    QFile own(tree + "/xml/planets.xml");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    setWorldDataTree(dataTreeOf(tree + "/xml/config.xml"));
+    EXPECT_EQ(findDataFile(QString("Data/xml/planets.xml")), tree + "/xml/planets.xml");
+    EXPECT_EQ(findDataFile(QString("Data/Textures/earth.jpg")), folder("installed") + "/Textures/earth.jpg");
+    // The working directory's own tree is not searched twice.
+    setWorldDataTree(dataTreeOf("Data/xml/config.xml"));
+    EXPECT_EQ(dataSearchFolders().size(), 3);
+    EXPECT_EQ(findDataFile(QString("Data/xml/planets.xml")), QString("Data/xml/planets.xml"));
 }
 
 TEST_F(DataPathsTest, TheXmlReaderFindsAWorldInTheUserFolder)
