@@ -133,6 +133,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
             return failure(QStringLiteral("--world needs a file name"));
         if (!QFileInfo(findDataFile(o.world)).isFile())
             return failure(QStringLiteral("--world: no such file: %1").arg(o.world));
+        // The settings remember the flight's world by this name: a relative one
+        // would name another file when started from another folder. "Data/"
+        // names stay, they are looked up in the data folders.
+        if (!o.world.startsWith(QLatin1String("Data/")))
+            o.world = QFileInfo(o.world).absoluteFilePath();
     }
     if (parser.isSet(size)) {
         static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));

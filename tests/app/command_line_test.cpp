@@ -114,6 +114,28 @@ TEST(CommandLine, GoodValuesReachTheOptions)
     EXPECT_EQ(result.options.frames, 25);
 }
 
+// The world's name is kept with the last flight: a relative one is made
+// absolute, a name in the data folders stays as it is.
+TEST(CommandLine, TheWorldIsNamedSoThatAnotherFolderFindsTheSameFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        QFile f(dir.filePath("mine.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const CommandLine relative = parse({"--world", "mine.xml"});
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(sourcePath(""))));
+    const CommandLine data = parse({"--world", "Data/xml/config.xml"});
+    QDir::setCurrent(before);
+    ASSERT_FALSE(relative.exitStatus.has_value()) << relative.text.toStdString();
+    EXPECT_EQ(relative.options.world, QDir(dir.path()).absoluteFilePath("mine.xml"));
+    ASSERT_FALSE(data.exitStatus.has_value()) << data.text.toStdString();
+    EXPECT_EQ(data.options.world, "Data/xml/config.xml");
+}
+
 TEST(CommandLine, QualityNamesAndSizeSpellings)
 {
     struct Case {
