@@ -250,6 +250,12 @@ bool restoreLastPosition(const LastPosition& last, NyGameEngine& engine)
     C3DBase* body = nullptr;
     if (!last.body.isEmpty()) {
         body = engine.system.findBody(last.body.toStdString());
+        // Right after a warp to a terrain area the player rides with the
+        // area until the next frame hands it to the planet.
+        for (C3DBase* planet : engine.system.children)
+            for (C3DBase* area : planet->children)
+                if (!body && area->name == last.body.toStdString())
+                    body = area;
         if (!body) {
             qWarning("The last position was at %s, which this world does not have", qPrintable(last.body));
             return false;

@@ -286,6 +286,18 @@ TEST_F(EngineSettings, NoPositionIsTakenBeforeTheWorldIsLoaded)
     EXPECT_FALSE(captureUserSettings(engine, window).last.has_value());
 }
 
+TEST_F(EngineSettings, APositionAtATerrainAreaComesBackThere)
+{
+    Ball alps("Alps");
+    alps.parent = moon;
+    moon->children = {&alps};
+    LastPosition last = *everythingChanged().last;
+    last.body = "Alps";
+    EXPECT_TRUE(restoreLastPosition(last, engine));
+    EXPECT_EQ(engine.player->parent, &alps);
+    moon->children.clear();
+}
+
 TEST_F(EngineSettings, APositionAtABodyThisWorldLacksIsRefused)
 {
     LastPosition last = *everythingChanged().last;
