@@ -100,6 +100,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("Frames drawn before the screenshot (default %1).").arg(defaultScreenshotFrames),
         QStringLiteral("N"));
     parser.addOptions({help, version, world, size, fullScreen, quality, screenshot, frames});
+    // The toolkit's own options (-platform offscreen, -display :1, -style
+    // Fusion) stay in the arguments the application object reads: known here
+    // only so that they are no error.
+    for (const char* name : {"platform", "display", "style", "stylesheet", "qwindowtitle"}) {
+        QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("VALUE"));
+        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(toolkit);
+    }
 
     if (!parser.parse(arguments))
         return failure(parser.errorText());

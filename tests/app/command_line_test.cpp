@@ -182,6 +182,16 @@ TEST(CommandLine, TheScreenshotFileIsTriedWithoutHarm)
     EXPECT_FALSE(QFile::exists(dir.filePath("new.png")));
 }
 
+TEST(CommandLine, TheToolkitsOwnOptionsAreLeftToIt)
+{
+    for (const QStringList& args : {QStringList{"-platform", "offscreen"}, QStringList{"--display", ":1"},
+                                    QStringList{"-style", "Fusion", "--quality", "low"}}) {
+        const CommandLine result = parse(args);
+        EXPECT_FALSE(result.exitStatus.has_value()) << result.text.toStdString();
+    }
+    EXPECT_FALSE(parse({"--help"}).text.contains("platform")) << "not listed as the program's own";
+}
+
 TEST(CommandLine, ScreenshotWithoutFramesDrawsTheDefaultCount)
 {
     QTemporaryDir dir;
