@@ -1,5 +1,6 @@
 // Surface set-up of a planet (also of its sea and cloud layers and of a star):
 // the height samples, the six quadtree roots and the six cube-face pictures.
+#include "bodies/LoadingAnswer.h"
 #include "bodies/NyPlanet.h"
 
 #include "support/CImage.h"
@@ -226,6 +227,9 @@ void NyPlanet::buildCubeImage(int face, const Vector3i& centre, const Vector3i& 
             QDir().mkpath(QFileInfo(cache).path());
             image->writeJPEG(cache.toLocal8Bit().constData(), 80);
         }
+        // A large face takes a while to compute and write: the window answers
+        // between faces, not only between bodies.
+        LoadingAnswer::answer();
     }
     uploadIfPossible(*image, 5);
 }

@@ -3,6 +3,7 @@
 #include "support/XmlFile.h"
 
 #include <cmath>
+#include <string>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
@@ -99,10 +100,14 @@ CalendarDate readDate(const QDomElement& element, const CalendarDate& now)
     struct Field {
         const char* name;
         int* value;
+        int first, last; // the field's calendar range
     };
     const Field fields[] = {
-        {"YEAR", &date.year}, {"MONTH", &date.month},   {"DAY", &date.day},
-        {"HOUR", &date.hour}, {"MINUTE", &date.minute},
+        {"YEAR", &date.year, -1000000, 1000000},
+        {"MONTH", &date.month, 1, 12},
+        {"DAY", &date.day, 1, 31},
+        {"HOUR", &date.hour, 0, 23},
+        {"MINUTE", &date.minute, 0, 59},
     };
     for (const Field& field : fields) {
         const QString name = QString::fromLatin1(field.name);
@@ -117,6 +122,13 @@ CalendarDate readDate(const QDomElement& element, const CalendarDate& now)
             XmlFile::warnValue(element, field.name, "out of range; the current time's value is kept");
             continue;
         }
+        // Outside its calendar range a field still counts on (month 0 is the
+        // December before); the date is not what it reads like, so say so.
+        if (ok && (value < field.first || value > field.last))
+            XmlFile::warnValue(element, field.name,
+                               ("outside " + std::to_string(field.first) + " to " + std::to_string(field.last) +
+                                "; the date is counted on from it")
+                                   .c_str());
         *field.value = value;
     }
     if (element.hasAttribute(QStringLiteral("SECOND"))) {

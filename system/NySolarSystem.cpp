@@ -1,6 +1,7 @@
 #include "system/NySolarSystem.h"
 
 #include "bodies/LODObject.h"
+#include "bodies/LoadingAnswer.h"
 #include "bodies/NyPlanet.h"
 #include "bodies/NyRing.h"
 #include "scene/C3DCamera.h"
@@ -117,6 +118,12 @@ void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameConte
 
     int built = 0;
     std::vector<std::pair<LODObject*, QDomElement>> made;
+    // The window also answers inside a body, between its long steps; Escape
+    // there is counted before the next body.
+    const LoadingAnswer answering([this] {
+        if (keepLoading)
+            keepLoading();
+    });
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (!makesBody(tag)) {

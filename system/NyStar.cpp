@@ -107,6 +107,10 @@ void NyStar::readLight(const QDomElement& element)
     if (element.isNull() || !element.hasAttribute(number))
         return;
     const std::int32_t light = lightFromNumber(element.attribute(number));
+    bool whole = false;
+    element.attribute(number).trimmed().toLong(&whole);
+    if (!whole && light >= 0)
+        XmlFile::warnValue(element, "NUMBER", "not a whole number, read as 0");
     if (light < 0) {
         XmlFile::warnValue(element, "NUMBER", "not a light number 0 to 7; the star gives no light");
         return;

@@ -1,4 +1,5 @@
 #include "support/CalendarDate.h"
+#include "common/MessageCapture.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -171,6 +172,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Out of the range the day count can hold: the current value stays.
         ReadCase{"JULIANDATE=\"1e300\"", now}, ReadCase{"YEAR=\"-2147483648\" DAY=\"3\"", {2024, 5, 3, 8, 30, 15}},
         ReadCase{"YEAR=\"99999999999\"", {0, 5, 17, 8, 30, 15}}));
+
+// A field outside its calendar range is counted on from (month 0 is the
+// December before), and the date it gives is not what the file seems to say.
+TEST(ReadDateWarningTest, FieldsOutsideTheirCalendarRangeAreCountedOnWithAWarning)
+{
+    struct Case {
+        const char* attributes;
+        const char* warning; // nullptr: silent
+    } cases[] = {
+        {"MONTH=\"0\"", "MONTH=\"0\": outside 1 to 12; the date is counted on from it"},
+        {"DAY=\"32\"", "DAY=\"32\": outside 1 to 31; the date is counted on from it"},
+        {"HOUR=\"-1\"", "HOUR=\"-1\": outside 0 to 23; the date is counted on from it"},
+        {"MINUTE=\"60\"", "MINUTE=\"60\": outside 0 to 59; the date is counted on from it"},
+        {"YEAR=\"-44\" MONTH=\"3\" DAY=\"15\" HOUR=\"0\" MINUTE=\"59\"", nullptr},
+    };
+    for (const Case& c : cases) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString("<DATE %1/>").arg(c.attributes)));
+        MessageCapture cap;
+        readDate(doc.documentElement(), now);
+        if (c.warning)
+            EXPECT_TRUE(cap.containsPart(c.warning)) << c.attributes;
+        else
+            EXPECT_TRUE(cap.messages().empty()) << c.attributes;
+    }
+}
 
 TEST(ReadDateNowTest, NullElementGivesTheCurrentUtcTime)
 {

@@ -1,6 +1,7 @@
 // The star: its shared default corona, the LIGHT and CORONA configuration,
 // the surface colour from cold to hot, the corona's opacity and orientation,
 // and the corona and surface drawn into the test world's framebuffer.
+#include "common/MessageCapture.h"
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/CImage.h"
@@ -125,15 +126,22 @@ TEST_F(LightFixture, ConfiguredLightIsAColouredPointLight)
 
 TEST_F(LightFixture, NoLightWithoutAValidNumber)
 {
-    const char* lights[] = {
-        R"(<LIGHT NUMBER="8"><COLOR RED="0.1"/></LIGHT>)",
-        R"(<LIGHT NUMBER="-1"/>)",
-        R"(<LIGHT><COLOR RED="0.1"/></LIGHT>)",
+    // A number given but unusable is reported; no number at all means no light.
+    const struct {
+        const char* xml;
+        bool warned;
+    } lights[] = {
+        {R"(<LIGHT NUMBER="8"><COLOR RED="0.1"/></LIGHT>)", true},
+        {R"(<LIGHT NUMBER="-1"/>)", true},
+        {R"(<LIGHT NUMBER="99999999999999999999"/>)", true},
+        {R"(<LIGHT><COLOR RED="0.1"/></LIGHT>)", false},
     };
     star->dayColour = {0.9f, 0.6f, 0.2f};
-    for (const char* xml : lights) {
+    for (const auto& [xml, warned] : lights) {
         QDomDocument doc;
+        MessageCapture cap;
         star->readLight(parse(doc, xml));
+        EXPECT_EQ(cap.containsPart("not a light number 0 to 7; the star gives no light"), warned) << xml;
         EXPECT_EQ(star->lightId, -1) << xml;
         EXPECT_EQ(star->lightColour, (std::array<float, 3>{1.0f, 1.0f, 1.0f})) << xml;
         for (int n = 0; n < 8; ++n)
