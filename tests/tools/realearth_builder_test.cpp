@@ -269,8 +269,12 @@ std::map<std::string, Bytes> realEarthFiles(const fs::path& root)
     std::map<std::string, Bytes> files;
     files[earthColourMapFile()] = readFileBytes(root / earthColourMapFile());
     files[earthHeightPictureFile()] = readFileBytes(root / earthHeightPictureFile());
-    for (const TerrainCut& cut : terrainCuts())
+    for (const TerrainCut& cut : terrainCuts()) {
         files[cut.file] = readFileBytes(root / cut.file);
+        const fs::path prj = fs::path(cut.file).replace_extension(".prj");
+        if (fs::exists(root / prj))
+            files[prj.string()] = readFileBytes(root / prj);
+    }
     return files;
 }
 
@@ -361,6 +365,11 @@ TEST_F(BuiltRealEarth, AreasLieWhereTheirNamesSay)
             MessageCapture quiet;
             loaded = readTerrainArea(&planet, TerrainAreaPlanet{1 << 23, 6378000.0, kEarthHeight},
                                      document.documentElement());
+            // A BT file says its projection is in the .prj beside it: the
+            // builder keeps the two together, so the area loads without a word
+            // about a missing projection.
+            for (const std::string& message : quiet.messages())
+                EXPECT_EQ(message.find(".prj"), std::string::npos) << message;
         }
         ASSERT_TRUE(loaded.area);
         const TerrainArea& area = *loaded.area;

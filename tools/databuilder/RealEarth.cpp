@@ -131,11 +131,21 @@ std::string fileState(const fs::path& path)
     return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
 }
 
+// A BT file's header tells readers that its projection is in the .prj beside
+// it, so the two travel together.
+std::string projectionFileOf(const TerrainCut& cut)
+{
+    return cut.format == TerrainCut::Format::Bt ? fs::path(cut.file).replace_extension(".prj").string() : std::string();
+}
+
 std::vector<std::string> gdalOutputs()
 {
     std::vector<std::string> files{earthHeightPictureFile()};
-    for (const TerrainCut& cut : terrainCuts())
+    for (const TerrainCut& cut : terrainCuts()) {
         files.push_back(cut.file);
+        if (const std::string prj = projectionFileOf(cut); !prj.empty())
+            files.push_back(prj);
+    }
     return files;
 }
 
@@ -205,6 +215,16 @@ bool makeGdalOutputs(OutputFiles& out, const RealEarthSources& sources, double r
         }
         if (!out.put(cut.file, bytes))
             return false;
+        if (const std::string prj = projectionFileOf(cut); !prj.empty()) {
+            const fs::path writtenPrj = fs::path(written.toStdString()).replace_extension(".prj");
+            const Bytes projection = readFileBytes(writtenPrj);
+            if (projection.empty()) {
+                *error = "GDAL wrote no " + writtenPrj.string();
+                return false;
+            }
+            if (!out.put(prj, projection))
+                return false;
+        }
     }
     return true;
 }
