@@ -6,6 +6,7 @@
 #include "scene/C3DCamera.h"
 #include "scene/Modelview.h"
 #include "support/GLExtensions.h"
+#include "support/GLState.h"
 #include "terrain/PatchTriangles.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -217,12 +218,17 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
     if (level == R) {
         // The cube image fades out over the fine textures, vertex by vertex,
         // with the blend weights chosen by which neighbours are split.
+        // It lies exactly on the triangles just drawn: the body's pass with
+        // blending, on equal depth only, and the pass again after it.
         bindUnit(0, look.coarse[0]);
         glx::activeTexture(GL_TEXTURE0_ARB);
-        glDepthFunc(GL_EQUAL);
-        glPushAttrib(GL_ENABLE_BIT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const GLState pass = GLState::applied();
+        GLState fade = pass;
+        fade.blend = true;
+        fade.blendSource = GL_SRC_ALPHA;
+        fade.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
+        fade.depthFunc = GL_EQUAL;
+        fade.apply();
         const std::vector<float>& blend = TerrainBody::blendColours[mask];
         if (!blend.empty()) {
             glEnableClientState(GL_COLOR_ARRAY);
@@ -233,8 +239,7 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
         }
         owner->drawCount += static_cast<std::int32_t>(triangles.size() / 3);
         drawList(triangles);
-        glPopAttrib();
-        glDepthFunc(GL_LESS);
+        pass.apply();
     }
     releaseArrays();
 }
