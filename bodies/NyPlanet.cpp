@@ -180,6 +180,11 @@ void NyPlanet::readConfig(const QDomElement& element)
     // their warnings) and without GL; all that follows builds.
     const PlanetDescription d = describePlanet(element, radius);
     const std::vector<PlanetChild> parts = describePlanetChildren(element);
+    build(d, parts);
+}
+
+void NyPlanet::build(const PlanetDescription& d, const std::vector<PlanetChild>& parts)
+{
     if (d.name)
         name = *d.name;
     setShape(d.kind.value_or(type), d.radius, d.reliefHeight, d.axisAngle);

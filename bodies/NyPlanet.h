@@ -88,8 +88,12 @@ public:
     NyPlanet();
     ~NyPlanet() override;
 
-    // Slot 5: one PLANET element (or the CLOUDS element of a cloud layer).
+    // Slot 5: one PLANET element (or the CLOUDS element of a cloud layer):
+    // its description, then build.
     void readConfig(const QDomElement& element) override;
+    // The set-up from a planet element's description and its children's:
+    // defaults drawn, pictures loaded and uploaded, children made, surface built.
+    void build(const PlanetDescription& description, const std::vector<PlanetChild>& children);
     // Slots 6 … 10: the cube-sphere surface queries.
     SurfaceCell positionToCell(double x, double y, double z) const override;
     Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,

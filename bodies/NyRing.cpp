@@ -1,4 +1,6 @@
 #include "bodies/NyRing.h"
+#include "bodies/RingDescription.h"
+
 
 #include "objects/NyStaticObject.h"
 #include "objects/SurfaceKindReader.h"
@@ -124,28 +126,24 @@ bool NyRing::readRequired(const QDomElement& element, const std::string& ringNam
 
 void NyRing::readConfig(const QDomElement& element)
 {
-    if (element.hasAttribute(QStringLiteral("NAME")))
-        name = element.attribute(QStringLiteral("NAME")).toStdString();
-    dayDuration = XmlFile::number(element, "DAY_DURATION", 0.0);
-
-    double inner = 0.0, outer = 0.0, height = 0.0;
-    valid = readRequired(element, name, inner, outer, height);
+    // The keys first, without GL (with their warnings); then the build.
+    const RingDescription d = describeRing(element, name);
+    if (d.name)
+        name = *d.name;
+    dayDuration = d.dayDuration;
+    valid = d.valid;
     if (!valid)
         return;
-    setRingShape(inner, outer, height, XmlFile::number(element, "AXIS_ANGLE", 0.0));
+    setRingShape(d.innerRadius, d.outerRadius, d.reliefHeight, d.axisAngle);
     setPosition(Vector3d(0.0, 0.0, 0.0));
 
-    loadRingTextures(XmlFile::text(element, "RINGTEX"), XmlFile::text(element, "FINETEX"));
+    loadRingTextures(d.ringTexture, d.fineTexture);
     buildSegmentRoots();
 
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.tagName() != QLatin1String("ASTEROID"))
-            continue;
-        if (std::unique_ptr<NyStaticObject> kind = readSurfaceKind(child))
-            surfaceObjects.push_back(kind.release());
-    }
+    for (const SurfaceKindDescription& kind : d.kinds)
+        surfaceObjects.push_back(makeSurfaceKind(kind).release());
 
-    centerName = XmlFile::text(element, "CENTER", "none");
+    centerName = d.centre;
 }
 
 void NyRing::setRingShape(double inner, double outer, double height, double axisAngleDegrees)

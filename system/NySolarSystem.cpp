@@ -95,13 +95,13 @@ void warnAboutNames(NySolarSystem& system, const std::vector<std::pair<LODObject
 
 } // namespace
 
-void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameContext::LoadingHook& showLoading)
+std::optional<SolarSystemDescription> NySolarSystem::describe(const QDomElement& element)
 {
     if (element.tagName() != QLatin1String("SOLARSYSTEM"))
-        return;
-    qCDebug(velmoraTrace, "Initializing solar system");
-    name = element.hasAttribute(QStringLiteral("NAME")) ? element.attribute(QStringLiteral("NAME")).toStdString()
-                                                        : std::string("unknown system");
+        return std::nullopt;
+    SolarSystemDescription d;
+    if (element.hasAttribute(QStringLiteral("NAME")))
+        d.name = element.attribute(QStringLiteral("NAME")).toStdString();
     XmlFile::warnLowerCaseNames(element);
 
     const auto makesBody = [](const QString& tag) {
@@ -116,14 +116,6 @@ void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameConte
         qWarning("%s: more than %d bodies; the last %d are left out", XmlFile::where(element).c_str(), maxBodies,
                  listed - maxBodies);
 
-    int built = 0;
-    std::vector<std::pair<LODObject*, QDomElement>> made;
-    // The window also answers inside a body, between its long steps; Escape
-    // there is counted before the next body.
-    const LoadingAnswer answering([this] {
-        if (keepLoading)
-            keepLoading();
-    });
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (!makesBody(tag)) {
@@ -133,30 +125,62 @@ void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameConte
                          XmlFile::where(child).c_str());
             continue;
         }
-        if (built >= maxBodies)
+        if (static_cast<int>(d.bodies.size()) >= maxBodies)
             break;
+        SolarSystemDescription::Body body{SolarSystemDescription::Kind::Planet, child};
+        if (tag == QLatin1String("STAR"))
+            body.kind = SolarSystemDescription::Kind::Star;
+        else if (tag == QLatin1String("RING"))
+            body.kind = SolarSystemDescription::Kind::Ring;
+        XmlFile::warnLowerCaseNames(child);
+        d.bodies.push_back(body);
+    }
+    return d;
+}
+
+void NySolarSystem::buildFromConfig(const QDomElement& element, const FrameContext::LoadingHook& showLoading)
+{
+    const std::optional<SolarSystemDescription> d = describe(element);
+    if (!d)
+        return;
+    qCDebug(velmoraTrace, "Initializing solar system");
+    name = d->name;
+
+    int built = 0;
+    std::vector<std::pair<LODObject*, QDomElement>> made;
+    // The window also answers inside a body, between its long steps; Escape
+    // there is counted before the next body.
+    const LoadingAnswer answering([this] {
+        if (keepLoading)
+            keepLoading();
+    });
+    for (const SolarSystemDescription::Body& entry : d->bodies) {
         if (keepLoading && !keepLoading()) {
             qWarning("Loading stopped after %d bodies", built);
             break;
         }
         LODObject* body = nullptr;
-        if (tag == QLatin1String("PLANET"))
+        switch (entry.kind) {
+        case SolarSystemDescription::Kind::Planet:
             body = new NyPlanet;
-        else if (tag == QLatin1String("STAR"))
+            break;
+        case SolarSystemDescription::Kind::Star:
             body = new NyStar;
-        else
+            break;
+        case SolarSystemDescription::Kind::Ring:
             body = new NyRing;
+            break;
+        }
         ++built;
-        XmlFile::warnLowerCaseNames(child);
         body->showLoading = showLoading;
-        body->readConfig(child);
+        body->readConfig(entry.element);
         // A ring without usable radii has no surface; it has said why and stays out.
         if (const auto* ring = dynamic_cast<const NyRing*>(body); ring && !ring->isValid()) {
             delete body;
             continue;
         }
         children.push_back(body);
-        made.emplace_back(body, child);
+        made.emplace_back(body, entry.element);
     }
     warnAboutNames(*this, made);
 

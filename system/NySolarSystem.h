@@ -13,11 +13,27 @@
 #include "scene/C3DObject.h"
 #include "scene/FrameContext.h"
 
+#include <QDomElement>
+
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class C3DCamera;
 class LODObject;
-class QDomElement;
+
+// What a SOLARSYSTEM element lists, read without GL: its name and, in
+// document order, the elements that make bodies (each body reads its own).
+struct SolarSystemDescription {
+    std::string name = "unknown system";
+    enum class Kind { Planet, Star, Ring };
+    struct Body {
+        Kind kind = Kind::Planet;
+        QDomElement element;
+    };
+    std::vector<Body> bodies;
+};
 
 class NySolarSystem : public C3DObject {
 public:
@@ -30,6 +46,10 @@ public:
     // Each body shows `showLoading` while it builds its surface.
     void buildFromConfig(const QDomElement& element, const FrameContext::LoadingHook& showLoading = {});
     static constexpr int maxBodies = 64;
+    // The list alone, with the warnings about it (unknown and lower-case
+    // names, bodies past maxBodies, which are left out); nothing for another
+    // element.
+    static std::optional<SolarSystemDescription> describe(const QDomElement& element);
 
     // Asked before each body is built; false stops building (the program is
     // quitting). Unset: everything is built.

@@ -84,9 +84,24 @@ void NyStar::createDefaultCorona()
 
 void NyStar::readConfig(const QDomElement& element)
 {
-    readCorona(element.firstChildElement(QStringLiteral("CORONA")));
-    readLight(element.firstChildElement(QStringLiteral("LIGHT")));
-    NyPlanet::readConfig(element);
+    // Every key first, without GL (with their warnings); then the build. The
+    // colours are set before the surface is built: it asks cellColour.
+    const StarDescription star = describeStar(element);
+    const PlanetDescription planet = describePlanet(element, radius);
+    const std::vector<PlanetChild> children = describePlanetChildren(element);
+    setCorona(star.hotColour[0], star.hotColour[1], star.hotColour[2], star.coldColour[0], star.coldColour[1],
+              star.coldColour[2], star.coronaTexture);
+    if (star.light >= 0)
+        configureLight(GLenum(star.light), star.lightColour[0], star.lightColour[1], star.lightColour[2]);
+    build(planet, children);
+}
+
+StarDescription NyStar::describeStar(const QDomElement& element)
+{
+    StarDescription star;
+    describeCorona(element.firstChildElement(QStringLiteral("CORONA")), star);
+    describeLight(element.firstChildElement(QStringLiteral("LIGHT")), star);
+    return star;
 }
 
 std::int32_t NyStar::lightFromNumber(const QString& text)
@@ -99,23 +114,27 @@ std::int32_t NyStar::lightFromNumber(const QString& text)
     return std::int32_t(GL_LIGHT0 + n);
 }
 
-void NyStar::readLight(const QDomElement& element)
+void NyStar::describeLight(const QDomElement& element, StarDescription& star)
 {
-    std::array<float, 3> colour{1.0f, 1.0f, 1.0f};
-    readEveryColour(element, "COLOR", colour);
+    readEveryColour(element, "COLOR", star.lightColour);
     const QString number = QStringLiteral("NUMBER");
     if (element.isNull() || !element.hasAttribute(number))
         return;
-    const std::int32_t light = lightFromNumber(element.attribute(number));
+    star.light = lightFromNumber(element.attribute(number));
     bool whole = false;
     element.attribute(number).trimmed().toLong(&whole);
-    if (!whole && light >= 0)
+    if (!whole && star.light >= 0)
         XmlFile::warnValue(element, "NUMBER", "not a whole number, read as 0");
-    if (light < 0) {
+    if (star.light < 0)
         XmlFile::warnValue(element, "NUMBER", "not a light number 0 to 7; the star gives no light");
-        return;
-    }
-    configureLight(GLenum(light), colour[0], colour[1], colour[2]);
+}
+
+void NyStar::readLight(const QDomElement& element)
+{
+    StarDescription star;
+    describeLight(element, star);
+    if (star.light >= 0)
+        configureLight(GLenum(star.light), star.lightColour[0], star.lightColour[1], star.lightColour[2]);
 }
 
 void NyStar::configureLight(GLenum light, float red, float green, float blue)
@@ -132,16 +151,20 @@ void NyStar::configureLight(GLenum light, float red, float green, float blue)
     glEnable(light);
 }
 
+void NyStar::describeCorona(const QDomElement& element, StarDescription& star)
+{
+    readEveryColour(element, "COLOR_HOT", star.hotColour);
+    readEveryColour(element, "COLOR_COLD", star.coldColour);
+    if (!element.isNull() && element.hasAttribute(QStringLiteral("TEXTURE")))
+        star.coronaTexture = element.attribute(QStringLiteral("TEXTURE")).toStdString();
+}
+
 void NyStar::readCorona(const QDomElement& element)
 {
-    std::array<float, 3> hot{1.0f, 1.0f, 1.0f};
-    std::array<float, 3> cold{1.0f, 1.0f, 0.3f};
-    readEveryColour(element, "COLOR_HOT", hot);
-    readEveryColour(element, "COLOR_COLD", cold);
-    std::string texture;
-    if (!element.isNull() && element.hasAttribute(QStringLiteral("TEXTURE")))
-        texture = element.attribute(QStringLiteral("TEXTURE")).toStdString();
-    setCorona(hot[0], hot[1], hot[2], cold[0], cold[1], cold[2], texture);
+    StarDescription star;
+    describeCorona(element, star);
+    setCorona(star.hotColour[0], star.hotColour[1], star.hotColour[2], star.coldColour[0], star.coldColour[1],
+              star.coldColour[2], star.coronaTexture);
 }
 
 void NyStar::setCorona(float hotRed, float hotGreen, float hotBlue, float coldRed, float coldGreen, float coldBlue,

@@ -22,6 +22,17 @@ class C3DCamera;
 class QDomElement;
 class QString;
 
+// What a STAR element's CORONA and LIGHT children say, read without GL.
+struct StarDescription {
+    std::array<float, 3> hotColour{1.0f, 1.0f, 1.0f};
+    std::array<float, 3> coldColour{1.0f, 1.0f, 0.3f};
+    // Empty: the shared default corona.
+    std::string coronaTexture;
+    // GL_LIGHT0 + n, −1 for none; and its colour.
+    std::int32_t light = -1;
+    std::array<float, 3> lightColour{1.0f, 1.0f, 1.0f};
+};
+
 class NyStar : public NyPlanet {
 public:
     // The star's corona picture: its own, or the shared defaultCoronaImage.
@@ -56,13 +67,17 @@ public:
         return cellColour(height, i, j, k);
     }
 
+    // The first CORONA and the first LIGHT child of a STAR element.
+    static StarDescription describeStar(const QDomElement& element);
     // LIGHT: COLOR children (last wins per component) and NUMBER 0 … 7. A null
     // element, a missing NUMBER or one outside 0 … 7 leaves the star unlit.
+    static void describeLight(const QDomElement& element, StarDescription& star);
     void readLight(const QDomElement& element);
     // Makes `light` (GL_LIGHT0 … GL_LIGHT7) a point light of the given colour
     // without ambient part, at the origin of the current frame, and switches it on.
     void configureLight(GLenum light, float red, float green, float blue);
     // CORONA: COLOR_HOT, COLOR_COLD (per component, last wins) and TEXTURE.
+    static void describeCorona(const QDomElement& element, StarDescription& star);
     void readCorona(const QDomElement& element);
     // Stores the colours and loads the corona picture; an empty name, or a
     // picture that cannot be read, gives the shared default.

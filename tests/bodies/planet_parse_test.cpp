@@ -2,6 +2,8 @@
 // needed and no file named in it is opened; the demo world reads as written,
 // and refused values are warned about and replaced as the set-up always did.
 #include "common/MessageCapture.h"
+#include "common/NoContext.h"
+#include "bodies/RingDescription.h"
 #include "bodies/NyPlanet.h"
 #include "bodies/PlanetDescription.h"
 
@@ -37,22 +39,6 @@ std::map<std::string, PlanetDescription> demoWorld()
     }
     return bodies;
 }
-
-// Takes the test program's context away for a scope.
-struct NoContext {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    QSurface* surface = context ? context->surface() : nullptr;
-    NoContext()
-    {
-        if (context)
-            context->doneCurrent();
-    }
-    ~NoContext()
-    {
-        if (context)
-            context->makeCurrent(surface);
-    }
-};
 
 TEST(PlanetParse, DemoWorldWithoutAContext)
 {
@@ -214,6 +200,66 @@ TEST(PlanetParse, ChildrenInDocumentOrderWithTheirDefaultsAndWarnings)
     EXPECT_EQ(std::get<SkyDescription>(children[1]).dayColour, plain.dayColour);
     EXPECT_EQ(std::get<SkyDescription>(children[1]).duskColour, plain.duskColour);
     EXPECT_EQ(std::get<SkyDescription>(children[1]).range, 10000.0f);
+}
+
+TEST(RingParse, DemoWorldRingWithoutAContext)
+{
+    QDomDocument doc;
+    const QDomElement element = demoElement(doc, "RING", "Saturn ring");
+    RingDescription d;
+    {
+        NoContext none;
+        MessageCapture quiet;
+        d = describeRing(element, "unnamed");
+        EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+        EXPECT_TRUE(quiet.messages().empty()) << quiet.messages().front();
+    }
+    EXPECT_EQ(d.name, "Saturn ring");
+    EXPECT_TRUE(d.valid);
+    EXPECT_EQ(d.innerRadius, 74500000.0);
+    EXPECT_EQ(d.outerRadius, 140200000.0);
+    EXPECT_EQ(d.reliefHeight, 1000.0);
+    EXPECT_EQ(d.axisAngle, 26.73);
+    EXPECT_EQ(d.dayDuration, 10.656);
+    EXPECT_EQ(d.ringTexture, "Data/Textures/ring.tga");
+    EXPECT_EQ(d.fineTexture, "");
+    EXPECT_EQ(d.centre, "Saturn");
+    ASSERT_EQ(d.kinds.size(), 1u);
+    EXPECT_EQ(d.kinds[0].kind, SurfaceKindDescription::Kind::Rock);
+    EXPECT_EQ(d.kinds[0].keys.name, "ring rock");
+    EXPECT_EQ(d.kinds[0].keys.width, 120.0f);
+}
+
+TEST(RingParse, ARefusedRingReadsNothingMore)
+{
+    struct Case {
+        const char* xml;
+        bool valid;
+        std::size_t kinds;
+        const char* centre;
+        const char* warning; // part of a warning expected; "" for none
+    };
+    // One usable asteroid, a plant (not a ring's) and an asteroid without HEIGHT.
+    const std::string children = R"(<ASTEROID WIDTH="1" HEIGHT="1" DENSITY="1" MIN_H="0" MAX_H="1"/><PLANT/>)"
+                                 R"(<ASTEROID NAME="unnamed" WIDTH="1"/></RING>)";
+    const Case cases[] = {
+        {R"(<RING RMIN="1" RMAX="2" HEIGHT="1" CENTER="X">)", true, 1, "X", "ASTEROID unnamed has no HEIGHT"},
+        {R"(<RING RMIN="2" RMAX="1" HEIGHT="1" CENTER="X">)", false, 0, "none",
+         "Ring unnamed skipped: RMAX (1.000000) must be greater than RMIN"},
+        {R"(<RING NAME="r" RMAX="2" HEIGHT="1" CENTER="X">)", false, 0, "none", "Ring r skipped: RMIN is missing"},
+    };
+    for (const Case& c : cases) {
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromStdString(c.xml + children))) << c.xml;
+        MessageCapture cap;
+        const RingDescription d = describeRing(doc.documentElement(), "unnamed");
+        EXPECT_EQ(d.valid, c.valid) << c.xml;
+        EXPECT_EQ(d.kinds.size(), c.kinds) << c.xml;
+        EXPECT_EQ(d.centre, c.centre) << c.xml;
+        EXPECT_TRUE(cap.containsPart(c.warning)) << c.xml;
+        if (!c.valid)
+            EXPECT_EQ(cap.messages().size(), 1u) << "the asteroids are not read: " << c.xml;
+    }
 }
 
 TEST(PlanetParse, RefusedAndMissingValues)
