@@ -63,11 +63,15 @@ inline double adjustedLongitude(double x)
     return std::fabs(x) <= math::pi ? x : adjustLongitude(x);
 }
 
-// sin and cos of an angle within a few turns of zero, to the last bit or so,
-// without the library call (the inverse needs one pair per point): quadrant
-// reduction with pi/2 in two parts, then the Taylor series on [-pi/4, pi/4]
-// (the next term is below 1e-19).
-inline void sinCosSmall(double a, double& sine, double& cosine)
+// An angle within a few turns of zero reduced to its nearest quadrant: k
+// quarter turns (a whole number, as a double) and the sine and cosine of what
+// is left, r in [-pi/4, pi/4]. pi/2 is taken in two parts; the Taylor series'
+// next term is below 1e-19. No branch and no library call, so the batch
+// inverse can take two points at a time through it.
+struct QuadrantSinCos {
+    double k, sine, cosine;
+};
+inline QuadrantSinCos reducedSinCos(double a)
 {
     constexpr double kTwoOverPi = 0.63661977236758134308;
     constexpr double kHalfPiHigh = 1.57079632673412561417; // pi/2 to 33 bits
@@ -89,6 +93,14 @@ inline void sinCosSmall(double a, double& sine, double& cosine)
     const double cr = ((1.0 - z * 0.5) + z2 * (1.0 / 24 - z * (1.0 / 720))) +
         z4 * ((1.0 / 40320 - z * (1.0 / 3628800)) + z2 * (1.0 / 479001600 - z * (1.0 / 87178291200.0))) +
         z8 * (1.0 / 20922789888000.0);
+    return {k, sr, cr};
+}
+
+// sin and cos of an angle within a few turns of zero, to the last bit or so,
+// without the library call (the inverse needs one pair per point).
+inline void sinCosSmall(double a, double& sine, double& cosine)
+{
+    const auto [k, sr, cr] = reducedSinCos(a);
     switch (static_cast<int>(k) & 3) {
     case 0:
         sine = sr;
@@ -388,10 +400,6 @@ std::size_t UtmProjection::inverse(std::size_t count, const double* x, const dou
     const double easting0 = falseEasting, northing0 = falseNorthing, base = ml0 / rMajor, perMetre = invAK0,
                  perE0 = invE0, c2f = f2, c4f = f4, c6f = f6, c8f = f8, ecc = es, ecc2 = esp,
                  perOneMinusEs = invOneMinusEs, lon0 = lonCenter;
-    constexpr double kTwoOverPi = 0.63661977236758134308;
-    constexpr double kHalfPiHigh = 1.57079632673412561417;
-    constexpr double kHalfPiLow = 6.07710050650619224932e-11;
-    constexpr double kRound = 6755399441055744.0;
     constexpr std::size_t kBlock = 512;
     double redo[kBlock];
     for (std::size_t start = 0; start < count; start += kBlock) {
@@ -403,20 +411,7 @@ std::size_t UtmProjection::inverse(std::size_t count, const double* x, const dou
         for (std::size_t i = 0; i < n; ++i) {
             const double xe = xs[i] - easting0;
             const double mu = (base + (ys[i] - northing0) * perMetre) * perE0;
-            const double k = (mu * kTwoOverPi + kRound) - kRound;
-            const double r = (mu - k * kHalfPiHigh) - k * kHalfPiLow;
-            const double z = r * r;
-            const double z2 = z * z;
-            const double z4 = z2 * z2;
-            const double z8 = z4 * z4;
-            const double sr = r *
-                (((1.0 - z * (1.0 / 6)) + z2 * (1.0 / 120 - z * (1.0 / 5040))) +
-                 z4 *
-                     ((1.0 / 362880 - z * (1.0 / 39916800)) + z2 * (1.0 / 6227020800.0 - z * (1.0 / 1307674368000.0))) +
-                 z8 * (1.0 / 355687428096000.0));
-            const double cr = ((1.0 - z * 0.5) + z2 * (1.0 / 24 - z * (1.0 / 720))) +
-                z4 * ((1.0 / 40320 - z * (1.0 / 3628800)) + z2 * (1.0 / 479001600 - z * (1.0 / 87178291200.0))) +
-                z8 * (1.0 / 20922789888000.0);
+            const auto [k, sr, cr] = reducedSinCos(mu);
             // Quadrants -1, 0 and 1 only: |mu| below 3/4 pi (flagged otherwise).
             const double s1 = k > 0.5 ? cr : (k < -0.5 ? -cr : sr);
             const double c1 = k > 0.5 ? -sr : (k < -0.5 ? sr : cr);
