@@ -33,12 +33,19 @@ cd "$out/world"
 QT_LOGGING_RULES="velmora.trace=true" "$program" >"$out/log" 2>&1 &
 pid=$!
 win=$(wait_for_window Velmora) || { cat "$out/log"; fail "no window titled Velmora"; }
-# Wait until the bodies are being built.
-for _ in $(seq 1 100); do grep -q "Initializing planet: P1 " "$out/log" && break; sleep 0.1; done
+# Wait until the bodies are being built (a loaded machine may take a while).
+for _ in $(seq 1 600); do grep -q "Initializing planet: P1 " "$out/log" && break; sleep 0.1; done
 grep -q "Initializing planet: P1 " "$out/log" || { cat "$out/log"; fail "the world did not start loading"; }
-xdotool mousemove --window "$win" 320 300 click 1
-xdotool key Escape
-for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+# The click gives the view the keyboard; with no window manager, a click that
+# has not arrived yet when the key is sent loses the key, so Escape is sent
+# again while the program still runs.
+for attempt in 1 2 3; do
+  xdotool mousemove --window "$win" 320 300 click 1
+  xdotool key Escape
+  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$pid" 2>/dev/null || break
+done
+for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "Escape did not end the program"; }
 wait "$pid"; status=$?
 [ "$status" -eq 0 ] || { cat "$out/log"; fail "exit status $status"; }
