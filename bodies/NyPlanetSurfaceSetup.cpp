@@ -77,7 +77,16 @@ std::string cacheFileName(const std::string& name)
 // the cache file rewritten).
 static bool loadCachedCubeImage(CImage& image, const char* path, int t)
 {
-    if (!image.load(path, false))
+    // The cache is read back only from where this world writes it. Another
+    // data folder may hold a picture of the same body name made by another
+    // world (a body of the same name with other maps): that one is no cache
+    // of this body.
+    const std::string own = writableDataFile(std::string(path));
+    if (!QFileInfo::exists(QString::fromStdString(own))) {
+        qWarning("Can't open image %s\n", path);
+        return false;
+    }
+    if (!image.load(own.c_str(), false))
         return false;
     if (image.width == t && image.height == t && image.format == GL_RGB)
         return true;

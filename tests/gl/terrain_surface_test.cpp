@@ -197,6 +197,40 @@ TEST_F(SurfaceSetup, SecondStartLoadsEveryCubeImageFromTheCache)
     }
 }
 
+// A world in the working directory keeps its cache in its own Data/. A
+// picture of the same body name in the user's data folder was made by another
+// world (a body of that name with other maps) and is never taken for it.
+TEST_F(SurfaceSetup, CacheOfAnotherWorldInTheUserFolderIsNotRead)
+{
+    const std::string name = uniqueName("SurfaceOtherWorld");
+    QTemporaryDir user;
+    ASSERT_TRUE(user.isValid());
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", user.path().toLocal8Bit());
+    ASSERT_TRUE(QDir().mkpath(user.path() + "/velmora/cubemaps"));
+    for (int f = 0; f < 6; ++f) {
+        QImage other(256, 256, QImage::Format_RGB888);
+        other.fill(QColor(250, 10, 5));
+        const QString file = QString::fromStdString(cachePath(name, f)).section('/', -1);
+        ASSERT_TRUE(other.save(user.path() + "/velmora/cubemaps/" + file, "JPG", 100));
+    }
+    MessageCapture cap;
+    auto planet = build(name, QString());
+    if (hadXdg)
+        qputenv("XDG_DATA_HOME", savedXdg);
+    else
+        qunsetenv("XDG_DATA_HOME");
+    for (int f = 0; f < 6; ++f) {
+        EXPECT_TRUE(cap.containsPart("Can't open image " + cachePath(name, f))) << f;
+        const CImage& image = *planet->cubeImages[f];
+        ASSERT_TRUE(image.pixels);
+        EXPECT_FALSE(image.pixels[0] > 240 && image.pixels[1] < 20)
+            << "face " << f << " took the other world's picture";
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(cachePath(name, f)))) << "its own cache is written, " << f;
+    }
+}
+
 // A cache picture that is not what would be computed now (another size, a file
 // cut short) is computed again and the file rewritten.
 TEST_F(SurfaceSetup, DamagedCachePicturesAreComputedAgain)
