@@ -83,6 +83,9 @@ void LODObject::buildSharedResources()
             }
         }
         picture.release();
+        for (int q = 0; q < 16; ++q)
+            blendTriangles[static_cast<std::size_t>(16 * k + q)] =
+                patch_triangles::withAlpha(patch_triangles::list(q, k, false), colours);
     }
 
     wedgeFanStorage.clear();
@@ -110,6 +113,10 @@ void LODObject::freeSharedResources()
     for (std::vector<float>& colours : blendColours) {
         colours.clear();
         colours.shrink_to_fit();
+    }
+    for (std::vector<std::uint8_t>& triangles : blendTriangles) {
+        triangles.clear();
+        triangles.shrink_to_fit();
     }
 }
 

@@ -89,29 +89,11 @@ public:
     // made at the first draw (see uploadVertices).
     PatchBuffer vertexBuffer;
 
-    // One terrain draw as the land pass issued it: the patch, its triangles and
-    // the state they were drawn in. Benchmarks replay a recorded frame to see
-    // what the same triangles cost without the engine around them.
-    struct DrawRecord {
-        const NyQuadtree* patch;
-        std::span<const std::uint8_t> triangles;
-        bool normals;
-        bool vertexColours;
-        std::array<double, 16> modelview;
-        std::array<double, 16> projection;
-        std::array<int, 3> textures;
-    };
-    // When set, the land pass appends each of its draws here.
-    static std::vector<DrawRecord>* drawRecorder;
     // Where a see-through layer (clouds) hands over from its picture to the
     // fine textures, the picture pass lays weight × alpha over the vertex
     // colours; this is the vertex alpha that makes the two cover `alpha`
     // together, as the picture alone does on the coarser patch beside it.
     static float seeThroughBaseAlpha(float alpha, float weight);
-    // Draws recorded triangles again: the patches must still be alive and their
-    // buffers in the current context.
-    static void replay(const std::vector<DrawRecord>& records);
-
     // Patches alive in the process and patches made by createChild so far: the
     // figures behind "patches alive" and "patches created per second".
     static std::atomic<std::int64_t> liveCount;
@@ -181,6 +163,8 @@ private:
     bool isSeaLayer() const;
     // Whether the owner is a ring band: its patches lie flat.
     bool onRingBand() const;
+    // Whether every vertex of quadrant q has a colour alpha of zero.
+    bool quadrantClear(int q) const;
     // Draws the quadrants whose bit is set in `quadrants` in one call per pass.
     void drawQuadrants(int quadrants, int mask, const float* uniformColour, const PatchLook& look);
     void uploadVertices();

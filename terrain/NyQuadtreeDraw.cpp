@@ -188,17 +188,6 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
     }
     bindArrays(!star, colourSource, clientColours);
     const std::span<const std::uint8_t> triangles = patch_triangles::list(quadrants, mask, false);
-    if (drawRecorder) {
-        DrawRecord r{this, triangles, !star, colourSource == Colours::Vertex, {}, {}, {}};
-        glGetDoublev(GL_MODELVIEW_MATRIX, r.modelview.data());
-        glGetDoublev(GL_PROJECTION_MATRIX, r.projection.data());
-        for (int unit = 0; unit < 3; ++unit) {
-            glx::activeTexture(GL_TEXTURE0_ARB + unit);
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &r.textures[unit]);
-        }
-        glx::activeTexture(GL_TEXTURE0_ARB);
-        drawRecorder->push_back(r);
-    }
     owner->drawCount += static_cast<std::int32_t>(triangles.size() / 3);
     drawList(triangles);
 
@@ -229,44 +218,20 @@ void NyQuadtree::drawQuadrants(int quadrants, int mask, const float* uniformColo
         fade.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
         fade.depthFunc = GL_EQUAL;
         fade.apply();
+        // Triangles whose weights are all zero leave the picture as it is.
         const std::vector<float>& blend = TerrainBody::blendColours[mask];
+        std::span<const std::uint8_t> weighted = triangles;
         if (!blend.empty()) {
             glEnableClientState(GL_COLOR_ARRAY);
             glColorPointer(4, GL_FLOAT, 0, blend.data());
+            weighted = TerrainBody::blendTriangles[static_cast<std::size_t>(16 * mask + quadrants)];
         } else {
             glDisableClientState(GL_COLOR_ARRAY);
             glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         }
-        owner->drawCount += static_cast<std::int32_t>(triangles.size() / 3);
-        drawList(triangles);
+        owner->drawCount += static_cast<std::int32_t>(weighted.size() / 3);
+        drawList(weighted);
         pass.apply();
-    }
-    releaseArrays();
-}
-
-std::vector<NyQuadtree::DrawRecord>* NyQuadtree::drawRecorder = nullptr;
-
-void NyQuadtree::replay(const std::vector<DrawRecord>& records)
-{
-    const std::array<double, 16>* projection = nullptr;
-    std::array<int, 3> bound{-1, -1, -1};
-    for (const DrawRecord& r : records) {
-        if (!projection || *projection != r.projection) {
-            projection = &r.projection;
-            glMatrixMode(GL_PROJECTION);
-            glLoadMatrixd(r.projection.data());
-            glMatrixMode(GL_MODELVIEW);
-        }
-        glLoadMatrixd(r.modelview.data());
-        for (int unit = 0; unit < 3; ++unit)
-            if (bound[unit] != r.textures[unit]) {
-                bound[unit] = r.textures[unit];
-                bindUnit(unit, static_cast<GLuint>(r.textures[unit]));
-            }
-        glx::activeTexture(GL_TEXTURE0_ARB);
-        NyQuadtree& patch = const_cast<NyQuadtree&>(*r.patch);
-        patch.bindArrays(r.normals, r.vertexColours ? Colours::Vertex : Colours::None);
-        drawList(r.triangles);
     }
     releaseArrays();
 }
@@ -322,6 +287,10 @@ void NyQuadtree::draw(C3DCamera* camera)
         }
         if (owner->nearPass && level > nearLevel)
             continue;
+        // Finer than its picture a see-through layer takes its alpha from the
+        // vertex colours alone: where they are all clear nothing shows.
+        if (!uniformColour && look.fade == PatchLook::Fade::Clouds && level < R && quadrantClear(q))
+            continue;
         own |= 1 << q;
     }
     if (own)
@@ -334,6 +303,17 @@ void NyQuadtree::draw(C3DCamera* camera)
     }
     if (level == nearLevel)
         glPopMatrix();
+}
+
+bool NyQuadtree::quadrantClear(int q) const
+{
+    const int r0 = 4 * (q / 2);
+    const int c0 = 4 * (q % 2);
+    for (int r = r0; r <= r0 + 4; ++r)
+        for (int c = c0; c <= c0 + 4; ++c)
+            if (!(colours[4 * (r * side + c) + 3] <= 0.0f))
+                return false;
+    return true;
 }
 
 void NyQuadtree::drawSea(C3DCamera* camera)

@@ -100,6 +100,21 @@ bool isInnerEdge(int quadrant, int edge)
     }
 }
 
+std::vector<std::uint8_t> withAlpha(std::span<const std::uint8_t> list, std::span<const float> rgba)
+{
+    std::vector<std::uint8_t> kept;
+    const auto shows = [&](std::uint8_t v) {
+        const std::size_t a = 4 * std::size_t{v} + 3;
+        return a >= rgba.size() || !(rgba[a] <= 0.0f);
+    };
+    for (std::size_t t = 0; t + 2 < list.size(); t += 3) {
+        if (shows(list[t]) || shows(list[t + 1]) || shows(list[t + 2]))
+            kept.insert(kept.end(), list.begin() + static_cast<std::ptrdiff_t>(t),
+                        list.begin() + static_cast<std::ptrdiff_t>(t + 3));
+    }
+    return kept;
+}
+
 std::span<const std::uint8_t> list(int quadrants, int splitMask, bool coarseEdgesOnly)
 {
     static const Table table;

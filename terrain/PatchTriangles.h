@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace patch_triangles {
 
@@ -20,6 +21,12 @@ namespace patch_triangles {
 // drawn at half resolution. With `coarseEdgesOnly` only the wedges along those
 // half-resolution edges (the coastal skirt draws them a second time).
 std::span<const std::uint8_t> list(int quadrants, int splitMask, bool coarseEdgesOnly);
+
+// The triangles of `list` that have a vertex whose alpha (the fourth of its
+// four floats in `rgba`, 81 vertices) is above zero, in their order. A
+// triangle whose three alphas are zero adds nothing to a picture it is blended
+// over with source alpha: interpolation and modulation keep its alpha at zero.
+std::vector<std::uint8_t> withAlpha(std::span<const std::uint8_t> list, std::span<const float> rgba);
 
 // The two fans of six vertex numbers of quadrant q's wedge along edge e (0 the
 // quadrant's first row, then clockwise), at half resolution or full.

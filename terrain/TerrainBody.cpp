@@ -4,6 +4,7 @@
 #include "scene/C3DCamera.h"
 
 std::array<std::vector<float>, 16> TerrainBody::blendColours;
+std::array<std::vector<std::uint8_t>, 256> TerrainBody::blendTriangles;
 
 TerrainBody::TerrainBody()
     : emptyObject(new NyStaticObject)

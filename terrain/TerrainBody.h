@@ -76,6 +76,10 @@ public:
     // selected by the 4-bit mask of a patch's split neighbours; the alpha
     // weights the blend between texture levels. Filled while bodies live.
     static std::array<std::vector<float>, 16> blendColours;
+    // For mask m and quadrants q, entry 16 × m + q: the patch's triangles whose
+    // blend weights are not all zero, the only ones the picture pass over the
+    // fine textures changes. Filled with blendColours.
+    static std::array<std::vector<std::uint8_t>, 256> blendTriangles;
 
     TerrainBody();
     ~TerrainBody() override;

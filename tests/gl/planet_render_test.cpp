@@ -108,6 +108,44 @@ TEST_F(PlanetRender, CloudsBelowAndAboveTheObserver)
     EXPECT_GT(scene.countPixels(image, rows - 10, rows - 1, white_), PlanetScene::width * 9);
 }
 
+TEST_F(PlanetRender, CloudPatchesClearAtEveryVertexAreNotDrawn)
+{
+    // A black brightness map (a JPEG: it has no alpha of its own, so its
+    // brightness is the clouds' alpha): the layer has a picture, so it is refined and
+    // its coarse patches (alpha from the picture's texels) are drawn, but
+    // every vertex is clear. Finer than the picture the alpha comes from the
+    // vertices alone: those patches cannot show and are left out, and the
+    // frame is the cloudless planet's, pixel for pixel.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto layer = [&](const char* name, Qt::GlobalColor colour) {
+        QImage picture(64, 32, QImage::Format_RGB888);
+        picture.fill(colour);
+        const QString file = dir.filePath(QString("%1.jpg").arg(name));
+        EXPECT_TRUE(picture.save(file, "JPG"));
+        return QString(R"(<CLOUDS TYPE="CLOUDS" NAME="%1 clouds" RADIUS="6384000" HEIGHT="0" TEXTURE="%2"/>)")
+            .arg(name, file);
+    };
+    const Vector3d up(-1.0, 0.0, 0.0);
+    const Vector3d upwards = up * 0.6 + Vector3d(0.0, 0.0, -1.0);
+    auto frame = [&](const char* name, const QString& clouds, int* cloudTriangles) {
+        scene.load(kTestEarth, name, clouds);
+        scene.place(up, 300.0, upwards);
+        scene.refine(20);
+        scene.drawFrame(true);
+        if (cloudTriangles)
+            *cloudTriangles = scene.planet->cloudLayer->drawCount;
+        return scene.grab();
+    };
+    const QImage cloudless = frame("GLTestEarth", QString(), nullptr);
+    int clear = 0, white = 0;
+    const QImage clearSky = frame("GLTestClearCloudsEarth", layer("GLTestClearCloudsEarth", Qt::black), &clear);
+    frame("GLTestWhiteCloudsEarth", layer("GLTestWhiteCloudsEarth", Qt::white), &white);
+    EXPECT_EQ(clearSky, cloudless);
+    EXPECT_GT(white, 0);
+    EXPECT_LT(clear, white) << "the clear fine patches were drawn";
+}
+
 TEST_F(PlanetRender, CloudLayerWithoutPictureIsNeitherRefinedNorDrawn)
 {
     // Without a picture every cloud vertex and texel has alpha 0: the layer

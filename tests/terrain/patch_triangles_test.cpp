@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 #include <map>
 #include <set>
 #include <tuple>
@@ -136,6 +138,54 @@ TEST(PatchTriangles, SkirtWedgesArePartOfTheFullList)
             if (mask == 15)
                 EXPECT_TRUE(skirt.empty());
         }
+}
+
+// Blend weights for the picture pass: a triangle whose three weights are zero
+// is left out, every other one is kept whole, in its place in the list.
+TEST(PatchTriangles, WeightedTrianglesKeepEveryTriangleThatCanShow)
+{
+    const auto full = patch_triangles::list(15, 15, false);
+    std::vector<float> rgba(81 * 4, 1.0f);
+    auto alphas = [&](auto alphaOf) {
+        for (int v = 0; v < 81; ++v)
+            rgba[4 * v + 3] = alphaOf(v);
+        return patch_triangles::withAlpha(full, rgba);
+    };
+    struct Case {
+        const char* what;
+        float (*alphaOf)(int);
+    };
+    const Case cases[] = {
+        {"all zero", [](int) { return 0.0f; }},
+        {"all one", [](int) { return 1.0f; }},
+        {"only the centre vertex", [](int v) { return v == 40 ? 0.5f : 0.0f; }},
+        {"the first row", [](int v) { return v < 9 ? 1.0f / 256.0f : 0.0f; }},
+        {"a weight that is not a number counts as showing", [](int v) { return v == 0 ? std::nanf("") : 0.0f; }},
+        {"negative weights count as zero", [](int) { return -0.25f; }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> kept = alphas(c.alphaOf);
+        // The kept triangles are the list's showing ones, in order.
+        std::vector<std::uint8_t> expected;
+        for (std::size_t t = 0; t + 2 < full.size(); t += 3) {
+            bool shows = false;
+            for (int k = 0; k < 3; ++k)
+                shows = shows || !(c.alphaOf(full[t + k]) <= 0.0f);
+            if (shows)
+                expected.insert(expected.end(), full.begin() + t, full.begin() + t + 3);
+        }
+        EXPECT_EQ(kept, expected) << c.what;
+    }
+    EXPECT_TRUE(alphas([](int) { return 0.0f; }).empty());
+    EXPECT_EQ(alphas([](int) { return 1.0f; }).size(), full.size());
+
+    // Weights for fewer vertices than the patch has: a triangle reaching past
+    // them is kept, never dropped on a guess.
+    const std::vector<float> shortWeights(10 * 4, 0.0f);
+    std::size_t covered = 0;
+    for (std::size_t t = 0; t + 2 < full.size(); t += 3)
+        covered += full[t] < 10 && full[t + 1] < 10 && full[t + 2] < 10 ? 3 : 0;
+    EXPECT_EQ(patch_triangles::withAlpha(full, shortWeights).size(), full.size() - covered);
 }
 
 } // namespace

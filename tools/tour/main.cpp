@@ -11,6 +11,7 @@
 //
 // Run it from the folder that holds Data/. Every frame uses a fixed dt, so the
 // simulation does the same work on every machine; only the timings differ.
+#include "app/FrameReplay.h"
 #include "app/Globals.h"
 #include "app/NyGameEngine.h"
 #include "bodies/NyPlanet.h"
@@ -538,29 +539,48 @@ template <class Save> void ringViews(Tour& tour, Save save)
     save("ring-plane.jpg", saturn);
 }
 
-// With --replay (and in --bench) the tour also replays each view's terrain
-// triangles, recorded from one engine frame, from the same buffers, matrices
-// and textures without anything else the frame does, and prints the engine
-// frame against that replay.
+// With --replay (and in --bench) the tour also keeps one frame of each view
+// as the driver received it and draws it again alone (see FrameReplay): the
+// same triangles in the same state without the engine around them. The engine
+// frame against that replay is what the engine adds to the raw draw; the
+// replay's picture is compared with the frame's, pixel by pixel.
 bool tourReplay = false;
 
-double replayMs(Tour& tour, int frames)
+struct Replay {
+    double medianMs = 0.0;
+    // Pixels whose colour differs from the recorded frame's.
+    long long pixelsOff = -1;
+};
+
+long long pixelsDiffering(const QImage& a, const QImage& b)
 {
-    std::vector<NyQuadtree::DrawRecord> records;
-    NyQuadtree::drawRecorder = &records;
-    tour.frame();
-    NyQuadtree::drawRecorder = nullptr;
+    if (a.size() != b.size())
+        return static_cast<long long>(a.width()) * a.height();
+    long long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+Replay replayFrame(Tour& tour, OffscreenGL& target, int frames)
+{
+    Replay r;
+    FrameReplay frame;
+    if (!frame.record(tour.engine, kDt))
+        return r;
+    glFinish();
+    const QImage recorded = target.grab();
     std::vector<double> times;
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        NyQuadtree::replay(records);
+        frame.replay();
         glFinish();
         times.push_back(milliseconds(Clock::now() - start));
     }
-    return percentile(times, 0.5);
+    r.medianMs = percentile(times, 0.5);
+    r.pixelsOff = pixelsDiffering(recorded, target.grab());
+    return r;
 }
 
 // Proper names of the bright stars a pilot finds Orion and its neighbours by.
@@ -759,8 +779,8 @@ int runTour(const QString& outDir, int frames)
     std::printf("quality %d (%s), %d x %d, %d measured frames of %d ms per view\n", tourQuality,
                 NyGameEngine::qualityNames[tourQuality], kWidth, kHeight, frames, kDt);
     if (tourReplay)
-        std::printf("%-22s %12s %12s %10s %8s %12s %8s\n", "view", "median ms", "triangles", "patches", "fps",
-                    "replay ms", "ratio");
+        std::printf("%-22s %12s %12s %10s %8s %12s %8s %11s\n", "view", "median ms", "triangles", "patches", "fps",
+                    "replay ms", "ratio", "pixels off");
     else
         std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
     QRect cropTo; // a part of the target for views in another window shape
@@ -772,10 +792,10 @@ int runTour(const QString& outDir, int frames)
         const QImage picture = target.grab();
         (cropTo.isValid() ? picture.copy(cropTo) : picture).save(path, "JPG", 90);
         if (tourReplay) {
-            const double replay = replayMs(tour, frames);
-            std::printf("%-22s %12.2f %12d %10lld %8.1f %12.2f %8.2f\n", file, r.medianMs, r.triangles,
-                        static_cast<long long>(r.patches), r.medianMs > 0.0 ? 1000.0 / r.medianMs : 0.0, replay,
-                        replay > 0.0 ? r.medianMs / replay : 0.0);
+            const Replay rp = replayFrame(tour, target, frames);
+            std::printf("%-22s %12.2f %12d %10lld %8.1f %12.2f %8.2f %11lld\n", file, r.medianMs, r.triangles,
+                        static_cast<long long>(r.patches), r.medianMs > 0.0 ? 1000.0 / r.medianMs : 0.0, rp.medianMs,
+                        rp.medianMs > 0.0 ? r.medianMs / rp.medianMs : 0.0, rp.pixelsOff);
         } else {
             std::printf("%-22s %12.2f %12d %10lld\n", file, r.medianMs, r.triangles, static_cast<long long>(r.patches));
         }
@@ -1181,15 +1201,15 @@ int main(int argc, char** argv)
     }
     if (bench) {
         const int status = runBench(frames > 0 ? frames : 2000);
-        // The engine frame against a replay of its own terrain triangles, at the
-        // lowest quality, on the views whose frame rate matters most.
+        // The engine frame against a replay of its own triangles, at the lowest
+        // quality, on the views whose frame rate matters most.
         if (onlyViews.isEmpty())
             onlyViews =
                 QStringList{"earth-ground.jpg", "earth-low.jpg", "earth-meadow.jpg", "mars-low.jpg", "moon-low.jpg"};
         tourReplay = true;
         tourQuality = 0;
         QTemporaryDir pictures;
-        std::printf("engine frame against a replay of its terrain triangles:\n");
+        std::printf("engine frame against a replay of its own triangles:\n");
         const int tourStatus = runTour(pictures.path(), 30);
         return status != 0 ? status : tourStatus;
     }
