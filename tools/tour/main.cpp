@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +62,16 @@ using Clock = std::chrono::steady_clock;
 double milliseconds(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of the whole process (the driver's rasteriser threads included),
+// in milliseconds: the processor time a frame took on all cores, beside the
+// wall time the picture took to appear.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double percentile(std::vector<double> v, double p)
@@ -278,6 +289,7 @@ RingLight ringLight(const NyRing& ring)
 
 struct ViewResult {
     double medianMs = 0.0;
+    double cpuMs = 0.0;
     int triangles = 0;
     std::int64_t patches = 0;
 };
@@ -286,11 +298,15 @@ ViewResult measure(Tour& tour, NyPlanet* planet, int frames)
 {
     for (int i = 0; i < 10; ++i)
         tour.frame();
-    std::vector<double> times;
-    for (int i = 0; i < frames; ++i)
+    std::vector<double> times, cpu;
+    for (int i = 0; i < frames; ++i) {
+        const double cpuBefore = processCpuMs();
         times.push_back(tour.frame());
+        cpu.push_back(processCpuMs() - cpuBefore);
+    }
     ViewResult r;
     r.medianMs = percentile(times, 0.5);
+    r.cpuMs = percentile(cpu, 0.5);
     r.triangles = tour.engine.system.drawCount;
     r.patches = tour.patchesAlive(planet);
     return r;
@@ -548,6 +564,7 @@ bool tourReplay = false;
 
 struct Replay {
     double medianMs = 0.0;
+    double cpuMs = 0.0;
     // Pixels whose colour differs from the recorded frame's.
     long long pixelsOff = -1;
 };
@@ -571,14 +588,17 @@ Replay replayFrame(Tour& tour, OffscreenGL& target, int frames)
         return r;
     glFinish();
     const QImage recorded = target.grab();
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (int i = 0; i < frames; ++i) {
+        const double cpuBefore = processCpuMs();
         const auto start = Clock::now();
         frame.replay();
         glFinish();
         times.push_back(milliseconds(Clock::now() - start));
+        cpu.push_back(processCpuMs() - cpuBefore);
     }
     r.medianMs = percentile(times, 0.5);
+    r.cpuMs = percentile(cpu, 0.5);
     r.pixelsOff = pixelsDiffering(recorded, target.grab());
     return r;
 }
@@ -779,10 +799,10 @@ int runTour(const QString& outDir, int frames)
     std::printf("quality %d (%s), %d x %d, %d measured frames of %d ms per view\n", tourQuality,
                 NyGameEngine::qualityNames[tourQuality], kWidth, kHeight, frames, kDt);
     if (tourReplay)
-        std::printf("%-22s %12s %12s %10s %8s %12s %8s %11s\n", "view", "median ms", "triangles", "patches", "fps",
-                    "replay ms", "ratio", "pixels off");
+        std::printf("%-22s %9s %7s %9s %7s %6s %9s %7s %6s %6s %10s\n", "view", "median ms", "cpu ms", "triangles",
+                    "patches", "fps", "replay ms", "cpu ms", "ratio", "cpu", "pixels off");
     else
-        std::printf("%-22s %12s %12s %10s\n", "view", "median ms", "triangles", "patches");
+        std::printf("%-22s %10s %8s %10s %8s\n", "view", "median ms", "cpu ms", "triangles", "patches");
     QRect cropTo; // a part of the target for views in another window shape
     auto save = [&](const char* file, NyPlanet* planet) {
         if (!viewWanted(file))
@@ -793,11 +813,13 @@ int runTour(const QString& outDir, int frames)
         (cropTo.isValid() ? picture.copy(cropTo) : picture).save(path, "JPG", 90);
         if (tourReplay) {
             const Replay rp = replayFrame(tour, target, frames);
-            std::printf("%-22s %12.2f %12d %10lld %8.1f %12.2f %8.2f %11lld\n", file, r.medianMs, r.triangles,
-                        static_cast<long long>(r.patches), r.medianMs > 0.0 ? 1000.0 / r.medianMs : 0.0, rp.medianMs,
-                        rp.medianMs > 0.0 ? r.medianMs / rp.medianMs : 0.0, rp.pixelsOff);
+            const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+            std::printf("%-22s %9.2f %7.2f %9d %7lld %6.1f %9.2f %7.2f %6.2f %6.2f %10lld\n", file, r.medianMs, r.cpuMs,
+                        r.triangles, static_cast<long long>(r.patches), ratio(1000.0, r.medianMs), rp.medianMs,
+                        rp.cpuMs, ratio(r.medianMs, rp.medianMs), ratio(r.cpuMs, rp.cpuMs), rp.pixelsOff);
         } else {
-            std::printf("%-22s %12.2f %12d %10lld\n", file, r.medianMs, r.triangles, static_cast<long long>(r.patches));
+            std::printf("%-22s %10.2f %8.2f %10d %8lld\n", file, r.medianMs, r.cpuMs, r.triangles,
+                        static_cast<long long>(r.patches));
         }
         std::fflush(stdout);
     };
