@@ -194,7 +194,7 @@ private:
     double groundSlope(double longitude, double latitude) const;
     // Earth-type ground above the tree line turns to bare rock, above the
     // snow line (lower towards the poles) to snow, except on steep faces.
-    void coverWithSnowAndRock(RGBA& colour, double height, double i, double j, double k) const;
+    void coverWithSnowAndRock(RGBA& colour, double height, std::int32_t i, std::int32_t j, std::int32_t k) const;
     // cellColour, with the sea below height 0 or without it.
     RGBA surfaceColourAt(double height, std::int32_t i, std::int32_t j, std::int32_t k, bool withSea) const;
 };

@@ -10,7 +10,9 @@
 #include "support/MathConstants.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -39,22 +41,99 @@ std::size_t gridIndex(std::size_t row, std::size_t column, int width)
     return row * static_cast<std::size_t>(width) + column;
 }
 
+// The two angles of a cell's direction that the areas, the height image, the
+// colour picture and the snow line all start from: atan2(i, k) around the
+// polar axis and atan2(√(i² + k²), j) down from the north pole. They are most
+// of the cost of a vertex, and a new vertex asks its height and then its
+// colour at the same cell: each thread keeps the angles of the last cell it
+// was asked about (the answers are the same numbers, asked again or not).
+class CellAngles {
+public:
+    double around(std::int32_t i, std::int32_t j, std::int32_t k)
+    {
+        if (!sameCell(i, j, k) || !haveAround) {
+            aroundValue = std::atan2(static_cast<double>(i), static_cast<double>(k));
+            haveAround = true;
+        }
+        return aroundValue;
+    }
+
+    double fromNorth(std::int32_t i, std::int32_t j, std::int32_t k)
+    {
+        if (!sameCell(i, j, k) || !haveFromNorth) {
+            const double di = i, dk = k;
+            fromNorthValue = std::atan2(std::sqrt(di * di + dk * dk), static_cast<double>(j));
+            haveFromNorth = true;
+        }
+        return fromNorthValue;
+    }
+
+private:
+    // Whether (i, j, k) is the cell kept; a new cell forgets both angles.
+    bool sameCell(std::int32_t i, std::int32_t j, std::int32_t k)
+    {
+        if (i == cellI && j == cellJ && k == cellK)
+            return true;
+        cellI = i;
+        cellJ = j;
+        cellK = k;
+        haveAround = haveFromNorth = false;
+        return false;
+    }
+
+    std::int32_t cellI = 0, cellJ = 0, cellK = 0;
+    bool haveAround = false, haveFromNorth = false;
+    double aroundValue = 0.0, fromNorthValue = 0.0;
+};
+
+thread_local CellAngles cellAngles;
+
 // Geographic position of the direction (i, j, k): +Y is north, longitude 0
 // lies towards +Z and +90° towards +X.
-double longitudeOf(double i, double k)
+double longitudeOf(std::int32_t i, std::int32_t j, std::int32_t k)
 {
-    return std::clamp(std::atan2(i, k) * kDegreesPerRadian, -180.0, 180.0);
+    return std::clamp(cellAngles.around(i, j, k) * kDegreesPerRadian, -180.0, 180.0);
 }
 
-double latitudeOf(double i, double j, double k)
+double latitudeOf(std::int32_t i, std::int32_t j, std::int32_t k)
 {
-    return std::clamp(90.0 - std::atan2(std::sqrt(i * i + k * k), j) * kDegreesPerRadian, -90.0, 90.0);
+    return std::clamp(90.0 - cellAngles.fromNorth(i, j, k) * kDegreesPerRadian, -90.0, 90.0);
 }
 
-void longitudeLatitude(double i, double j, double k, double& longitude, double& latitude)
+void longitudeLatitude(std::int32_t i, std::int32_t j, std::int32_t k, double& longitude, double& latitude)
 {
-    longitude = longitudeOf(i, k);
+    longitude = longitudeOf(i, j, k);
     latitude = latitudeOf(i, j, k);
+}
+
+// Column u and row v of a point in a picture of the whole globe, W × H:
+// longitude −180° at column 0, the south pole at row 0.
+double globeColumn(std::int32_t i, std::int32_t j, std::int32_t k, int W)
+{
+    return (cellAngles.around(i, j, k) + math::shortPi) * W * kInverseTwoPi;
+}
+
+double globeRow(std::int32_t i, std::int32_t j, std::int32_t k, int H)
+{
+    return (1.0 - cellAngles.fromNorth(i, j, k) * kInversePi) * H;
+}
+
+// 2^n, exactly (as std::ldexp(1.0, n)), without the library call for the
+// exponents of normal numbers.
+double powerOfTwo(int n)
+{
+    if (n < -1022 || n > 1023)
+        return std::ldexp(1.0, n);
+    return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52);
+}
+
+// The remainder of a whole number of metres by 16, as std::fmod gives it
+// (sign of the dividend), in integers where the number fits.
+double remainderBy16(double whole)
+{
+    if (!(std::fabs(whole) < 9.0e18))
+        return std::fmod(whole, 16.0);
+    return static_cast<double>(static_cast<long long>(whole) % 16);
 }
 
 // Whether an area may hold the point: its bounds, or for a UTM grid (no
@@ -140,15 +219,13 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     if (type == Clouds)
         return 0.0;
 
-    const double di = i, dj = j, dk = k;
-
     // Real elevation data where an area covers the cell and is fine enough for
     // this level. An area too fine for a coarse patch is passed over, and the
     // relief that stands in for it must then keep the coast where the data has it.
     bool skippedArea = false;
     if (!areas.empty()) {
         double longitude, latitude;
-        longitudeLatitude(di, dj, dk, longitude, latitude);
+        longitudeLatitude(i, j, k, longitude, latitude);
         for (const std::unique_ptr<TerrainArea>& area : areas) {
             // An area without samples or extent has nothing to give.
             if (!area || area->columns <= 0 || area->rows <= 0 || !(area->east() > area->west()) ||
@@ -168,23 +245,34 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     const int W = heightfieldWidth;
     const int Hh = heightfieldHeight;
     if (heightfieldSamples && W > 0 && Hh > 0 && level >= std::min(reliefLevel, heightfieldLevel)) {
-        const double u = (std::atan2(di, dk) + math::shortPi) * W * kInverseTwoPi;
-        const double v = (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * Hh;
+        const double u = globeColumn(i, j, k, W);
+        const double v = globeRow(i, j, k, Hh);
         // Catmull-Rom, as the terrain areas: smoothstep's flat passes through
         // the samples terraced the relief. Columns wrap round the globe; rows
         // end at the poles (wrapped, the north pole took the south pole's
-        // height into its blend).
+        // height into its blend). The four columns and rows are found once
+        // for the sixteen samples.
+        const double u0 = std::floor(u), v0 = std::floor(v);
+        std::size_t columns[4];
+        columns[0] = wrapIndex(static_cast<long long>(u0) - 1, W);
+        for (int a = 1; a < 4; ++a)
+            columns[a] = columns[a - 1] + 1 == static_cast<std::size_t>(W) ? 0 : columns[a - 1] + 1;
         const float* samples = heightfieldSamples.get();
-        return catmull_rom::at(u, v, [&](long long c, long long r) {
-            const auto row = static_cast<std::size_t>(std::clamp<long long>(r, 0, Hh - 1));
-            return static_cast<double>(samples[gridIndex(row, wrapIndex(c, W), W)]);
-        });
+        double m[4][4];
+        for (int b = 0; b < 4; ++b) {
+            const auto row =
+                static_cast<std::size_t>(std::clamp<long long>(static_cast<long long>(v0) - 1 + b, 0, Hh - 1));
+            const float* rowSamples = samples + gridIndex(row, 0, W);
+            for (int a = 0; a < 4; ++a)
+                m[b][a] = static_cast<double>(rowSamples[columns[a]]);
+        }
+        return catmull_rom::blend(m, u - u0, v - v0);
     }
 
     // Procedural relief: every level adds noise of half the amplitude of the
     // level above, scaled by the local height.
-    const double n = noise.noiseAt(di, dj, dk);
-    const double delta = n * (0.25 * reliefHeight + 0.5 * std::fabs(baseHeight)) * std::ldexp(1.0, level - reliefLevel);
+    const double n = noise.noiseAtCell(i, j, k);
+    const double delta = n * (0.25 * reliefHeight + 0.5 * std::fabs(baseHeight)) * powerOfTwo(level - reliefLevel);
     const double result = baseHeight + delta;
     if (hasWater && (level >= kNearLevel || skippedArea) && result * baseHeight < 0.0)
         return baseHeight - delta;
@@ -274,7 +362,7 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
     return std::sqrt(gx * gx + gy * gy);
 }
 
-void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, double j, double k) const
+void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, std::int32_t i, std::int32_t j, std::int32_t k) const
 {
     // The longitude is wanted only above the rock line.
     const double latitude = latitudeOf(i, j, k);
@@ -289,7 +377,7 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, double i, doubl
     const double rockLine = snowLine - 500.0;
     if (height <= rockLine - 300.0)
         return;
-    const double longitude = longitudeOf(i, k);
+    const double longitude = longitudeOf(i, j, k);
     const double slope = groundSlope(longitude, latitude);
     const auto ramp = [](double t) { return smoothstep(std::clamp(t, 0.0, 1.0)); };
     // Snow does not hold on faces steeper than about 30 degrees (0.6): there
@@ -327,13 +415,12 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
         return {depth * waterColour[0], depth * waterColour[1], depth * waterColour[2], 1.0f};
     }
 
-    const double di = i, dj = j, dk = k;
     RGBA colour{};
     const CImage* sampled = nullptr;
 
     if (!areas.empty()) {
         double longitude, latitude;
-        longitudeLatitude(di, dj, dk, longitude, latitude);
+        longitudeLatitude(i, j, k, longitude, latitude);
         for (const std::unique_ptr<TerrainArea>& area : areas) {
             if (!area || !area->picture || !area->picture->pixels || area->picture->width <= 0 ||
                 area->picture->height <= 0 || !(area->east() > area->west()) || !(area->north() > area->south()) ||
@@ -359,8 +446,8 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
         }
     }
     if (!sampled && colourImage && colourImage->pixels && colourImage->width > 0 && colourImage->height > 0) {
-        const double column = (std::atan2(di, dk) + math::shortPi) * colourImage->width * kInverseTwoPi;
-        const double row = (1.0 - std::atan2(std::sqrt(di * di + dk * dk), dj) * kInversePi) * colourImage->height;
+        const double column = globeColumn(i, j, k, colourImage->width);
+        const double row = globeRow(i, j, k, colourImage->height);
         colour = samplePicture(*colourImage, column, row);
         sampled = colourImage.get();
     }
@@ -401,10 +488,10 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
     }
 
     if (type == Earth && height > 0.0)
-        coverWithSnowAndRock(colour, height, di, dj, dk);
+        coverWithSnowAndRock(colour, height, i, j, k);
 
     // A little height-dependent noise keeps flat colour bands from showing.
-    const double e = (std::fmod(std::trunc(height), 16.0) - 8.0) / 256.0;
+    const double e = (remainderBy16(std::trunc(height)) - 8.0) / 256.0;
     for (std::size_t ch = 0; ch < 3; ++ch)
         colour[ch] = static_cast<float>(std::clamp(colour[ch] + e, 0.0, 0.9999));
     return colour;

@@ -80,3 +80,15 @@ double ValueNoise::noiseAt(const double* coordinates) const
     }
     return std::clamp(sum, -0.99999, 0.99999);
 }
+
+double ValueNoise::noiseAtCell(std::int32_t x, std::int32_t y, std::int32_t z) const
+{
+    // Coordinates past `dimensions` are not read (a lattice coordinate of 0).
+    const int n = std::clamp(dimensions, 0, 3);
+    const std::uint32_t c[3] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                static_cast<std::uint32_t>(z)};
+    std::uint32_t base[3] = {0, 0, 0};
+    for (int m = 0; m < n; ++m)
+        base[m] = c[m];
+    return std::clamp(latticeValue(base[0], base[1], base[2], 0), -0.99999, 0.99999);
+}

@@ -33,4 +33,7 @@ public:
         const double c[3] = {x, y, z};
         return noiseAt(c);
     }
+    // noiseAt(x, y, z) at a whole cell, without the wrapping and blending
+    // arithmetic: a negative coordinate is its 32-bit two's complement.
+    double noiseAtCell(std::int32_t x, std::int32_t y, std::int32_t z) const;
 };

@@ -145,7 +145,11 @@ PatchOccupancy placeObjects(const PatchInput& patch)
         return out;
 
     const float t = stretchFactor(patch);
-    std::srand(patchSeed(patch.maxHeight, t));
+    // The generator is seeded for this patch at its first draw: seeding the C
+    // library generator costs as much as building a dozen vertices, and most
+    // patches draw nothing (no kind fits them, or their vertices are taken).
+    const unsigned seed = patchSeed(patch.maxHeight, t);
+    bool seeded = false;
 
     const bool settlement = !patch.ring && patch.settlementSpacing >= 1 &&
         onSettlementGrid(halfFaceUnits(patch.cells[kCentre], patch.faceResolution), patch.settlementSpacing);
@@ -211,6 +215,10 @@ PatchOccupancy placeObjects(const PatchInput& patch)
             // of a patch depend on its heights as well as its seed.
             if (tryPlace && kind && kind->minAltitude < h && h < kind->maxAltitude) {
                 const int p = static_cast<int>(suitability * kind->density * 255);
+                if (!seeded) {
+                    std::srand(seed);
+                    seeded = true;
+                }
                 const int r = random15() & 255;
                 if (r > 255 - p) {
                     out.objects[k] = kind;

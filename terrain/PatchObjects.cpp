@@ -29,7 +29,9 @@ void placeObjects(NyQuadtree& parent, int quadrant)
         return;
     NyQuadtree& child = *parent.children[quadrant];
     const TerrainBody* body = child.owner;
-    if (!body)
+    // A body without kinds places nothing, and a child only inherits what
+    // stands on its parent: with neither there is nothing to work out.
+    if (!body || (body->surfaceObjects.empty() && !parent.vertexObjects && !parent.vertexObjectValues))
         return;
     const std::optional<placement::RingSurface> ring = body->ringSurface();
 

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -365,4 +368,96 @@ TEST_F(SurfaceFixture, AreaPicturesComeBeforeThePlanetsPicture)
                  {90 / 255.0f + kDither0, 60 / 255.0f + kDither0, 30 / 255.0f + kDither0, 1}, "inside the area");
     // Outside every area the planet's own picture is used.
     expectColour(planet.cellColour(0.0, 8, 0, 0), {1 + kDither0, 1 + kDither0, 1 + kDither0, 1}, "outside");
+}
+
+// Patches are built on several threads, and a new vertex asks its height and
+// then its colour at the same cell: whatever a thread asked before (another
+// cell, the same cell, a cell that differs in one coordinate only), every
+// answer is the one a thread that never asked anything gets.
+TEST(PlanetSurfaceQueries, AnswersDoNotDependOnWhatWasAskedBefore)
+{
+    NyPlanet planet;
+    planet.setShape(NyPlanet::Earth, 6378000.0, 8000.0, 0.0);
+    planet.hasWater = true;
+    const std::int32_t d = planet.faceResolution / 2;
+    // A height picture rising from west to east and a colour picture, so that
+    // the snow line, the slope and both pictures come into play; an area with
+    // heights and a picture of its own around longitude 0, latitude 0.
+    constexpr int W = 16, H = 8;
+    auto* samples = new float[W * H];
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            samples[r * W + c] = 600.0f * c - 1500.0f + 100.0f * r;
+    planet.heightfieldWidth = W;
+    planet.heightfieldHeight = H;
+    planet.heightfieldLevel = 12;
+    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+    planet.colourImage = rgbPicture(
+        4, 2, {10, 90, 20, 30, 120, 40, 50, 60, 70, 200, 20, 20, 0, 80, 0, 90, 90, 90, 40, 160, 60, 220, 200, 180});
+    auto area = squareArea(-2, 2, -2, 2, 3, 3);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            area->setFromFloat(c, r, 300.0 * c + 50.0 * r + 10.0);
+    area->level = 14;
+    area->picture = rgbPicture(2, 2, {200, 10, 10, 10, 200, 10, 10, 10, 200, 120, 120, 120});
+    planet.areas.push_back(std::move(area));
+
+    struct Query {
+        Vector3i cell;
+        std::int32_t level;
+        double base;
+    };
+    const std::int32_t e = d / 100; // about half a degree
+    const std::vector<Query> queries = {
+        {{0, 0, d}, 14, 0.0}, // in the area
+        {{e, 0, d}, 14, 0.0}, // beside it in i only
+        {{e, 0, -d}, 14, 0.0}, // the opposite side: k only differs
+        {{e, e, -d}, 14, 0.0}, // and then j only
+        {{d, d / 2, d / 3}, 13, 0.0}, // the height picture
+        {{d, d / 2, -d / 3}, 13, 0.0}, // k only
+        {{-d, d / 2, -d / 3}, 13, 0.0}, // i only
+        {{d / 5, d, -d / 2}, 13, 0.0}, // high latitude: snow low down
+        {{d / 5, -d, -d / 2}, 13, 0.0}, // j only
+        {{e, 0, d}, 5, 900.0}, // the relief below the picture's level
+        {{-d, -d / 7, d / 9}, 8, -400.0} // under the sea
+    };
+    struct Answer {
+        double height;
+        RGBA colour, ground;
+    };
+    const auto ask = [&planet](const Query& q) {
+        const Vector3i& c = q.cell;
+        Answer a;
+        a.height = planet.cellHeight(c.x, c.y, c.z, q.level, q.base);
+        a.colour = planet.cellColour(a.height, c.x, c.y, c.z);
+        a.ground = planet.groundColour(a.height, c.x, c.y, c.z);
+        return a;
+    };
+    // Each first asked on a thread of its own.
+    std::vector<Answer> fresh;
+    for (const Query& q : queries) {
+        Answer a{};
+        std::thread([&] { a = ask(q); }).join();
+        fresh.push_back(a);
+    }
+    const auto expectSame = [&](std::size_t n, const Answer& got, const char* order) {
+        EXPECT_EQ(std::memcmp(&got.height, &fresh[n].height, sizeof got.height), 0) << order << ", query " << n;
+        EXPECT_EQ(got.colour, fresh[n].colour) << order << ", query " << n;
+        EXPECT_EQ(got.ground, fresh[n].ground) << order << ", query " << n;
+    };
+    for (std::size_t n = 0; n < queries.size(); ++n)
+        expectSame(n, ask(queries[n]), "in order");
+    for (std::size_t n = queries.size(); n-- > 0;)
+        expectSame(n, ask(queries[n]), "backwards");
+    // The colours first, each after the height of the query before.
+    for (std::size_t n = 0; n < queries.size(); ++n) {
+        const Vector3i& c = queries[n].cell;
+        const Query& before = queries[(n + 1) % queries.size()];
+        (void)planet.cellHeight(before.cell.x, before.cell.y, before.cell.z, before.level, before.base);
+        const RGBA colour = planet.cellColour(fresh[n].height, c.x, c.y, c.z);
+        EXPECT_EQ(colour, fresh[n].colour) << "colour first, query " << n;
+    }
+    // Some of the answers must come from each source for the test to mean anything.
+    EXPECT_NE(fresh[0].height, fresh[4].height);
+    EXPECT_NE(fresh[7].colour, fresh[4].colour);
 }

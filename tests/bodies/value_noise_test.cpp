@@ -108,6 +108,17 @@ TEST(ValueNoise, IntegerCoordinatesGiveTheLatticeValueOfTheCell)
         const double expected = std::clamp(n.latticeValue(wrap(c[0]), wrap(c[1]), wrap(c[2]), 0), -0.99999, 0.99999);
         EXPECT_DOUBLE_EQ(n.noiseAt(c[0], c[1], c[2]), expected) << c[0] << " " << c[1] << " " << c[2];
     }
+    // The whole-cell query is the same number, with fewer coordinates read
+    // where the noise has fewer dimensions.
+    const std::int32_t wholeCells[][3] = {
+        {0, 0, 0}, {5, 17, 300}, {-1, 0, 0}, {-4096, 2048, -7}, {8388608, -8388608, 12}, {INT32_MIN, INT32_MAX, -1}};
+    for (int dimensions : {1, 2, 3}) {
+        n.dimensions = dimensions;
+        for (const auto& c : wholeCells)
+            EXPECT_EQ(n.noiseAtCell(c[0], c[1], c[2]), n.noiseAt(c[0], c[1], c[2]))
+                << dimensions << " dimensions at " << c[0] << " " << c[1] << " " << c[2];
+    }
+    n.dimensions = 3;
     // Coordinates wrap modulo 2^32.
     EXPECT_DOUBLE_EQ(n.noiseAt(4294967296.0 + 5.0, 17.0, 300.0), n.noiseAt(5.0, 17.0, 300.0));
     EXPECT_DOUBLE_EQ(n.noiseAt(-4294967296.0 - 1.0, 0.0, 0.0), n.noiseAt(-1.0, 0.0, 0.0));
