@@ -127,6 +127,36 @@ double powerOfTwo(int n)
     return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52);
 }
 
+// ⌊x⌋ and std::llround(x), the same numbers, without the library calls where
+// x has no bits below the units to lose (|x| < 2^52).
+constexpr double kExactIntegers = 4503599627370496.0;
+
+double floorOf(double x)
+{
+    if (!(std::fabs(x) < kExactIntegers))
+        return std::floor(x);
+    const double t = static_cast<double>(static_cast<long long>(x));
+    // Whole numbers (and −0) are their own floor.
+    if (t == x)
+        return x;
+    return t > x ? t - 1.0 : t;
+}
+
+long long roundHalfAway(double x)
+{
+    if (!(std::fabs(x) < kExactIntegers))
+        return std::llround(x);
+    const long long t = static_cast<long long>(x);
+    const double f = x - static_cast<double>(t);
+    return f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t);
+}
+
+// The index after `index` in a row of `size` that wraps round.
+std::size_t nextWrapped(std::size_t index, int size)
+{
+    return index + 1 == static_cast<std::size_t>(size) ? 0 : index + 1;
+}
+
 // The remainder of a whole number of metres by 16, as std::fmod gives it
 // (sign of the dividend), in integers where the number fits.
 double remainderBy16(double whole)
@@ -252,11 +282,11 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
         // end at the poles (wrapped, the north pole took the south pole's
         // height into its blend). The four columns and rows are found once
         // for the sixteen samples.
-        const double u0 = std::floor(u), v0 = std::floor(v);
+        const double u0 = floorOf(u), v0 = floorOf(v);
         std::size_t columns[4];
         columns[0] = wrapIndex(static_cast<long long>(u0) - 1, W);
         for (int a = 1; a < 4; ++a)
-            columns[a] = columns[a - 1] + 1 == static_cast<std::size_t>(W) ? 0 : columns[a - 1] + 1;
+            columns[a] = nextWrapped(columns[a - 1], W);
         const float* samples = heightfieldSamples.get();
         double m[4][4];
         for (int b = 0; b < 4; ++b) {
@@ -284,18 +314,19 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
     const int W = picture.width;
     const int H = picture.height;
     const int bytes = static_cast<int>(picture.bitsPerPixel / 8);
-    const long long c0 = static_cast<long long>(std::floor(column));
-    const long long r0 = static_cast<long long>(std::floor(row));
+    const long long c0 = static_cast<long long>(floorOf(column));
+    const long long r0 = static_cast<long long>(floorOf(row));
     const double sc = smoothstep(column - c0);
     const double sr = smoothstep(row - r0);
     const double weights[4] = {(1 - sc) * (1 - sr), sc * (1 - sr), (1 - sc) * sr, sc * sr};
-    const long long columns[4] = {c0, c0 + 1, c0, c0 + 1};
-    const long long rows[4] = {r0, r0, r0 + 1, r0 + 1};
+    const std::size_t left = wrapIndex(c0, W);
+    const std::size_t bottom = wrapIndex(r0, H);
+    const std::size_t columns[4] = {left, nextWrapped(left, W), left, nextWrapped(left, W)};
+    const std::size_t rows[4] = {bottom, bottom, nextWrapped(bottom, H), nextWrapped(bottom, H)};
 
     double sum[4] = {0.0, 0.0, 0.0, 0.0};
     for (int n = 0; n < 4; ++n) {
-        const std::size_t index =
-            gridIndex(wrapIndex(rows[n], H), wrapIndex(columns[n], W), W) * static_cast<std::size_t>(bytes);
+        const std::size_t index = gridIndex(rows[n], columns[n], W) * static_cast<std::size_t>(bytes);
         const unsigned char* p = picture.pixels + index;
         // One or two channels are grey (with alpha): the grey fills red, green and blue.
         double texel[4];
@@ -351,13 +382,16 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
     if (!heightfieldSamples || W < 2 || Hh < 2)
         return 0.0;
     // Nearest samples of the global height picture, one apart each way.
-    const long long c = std::llround((longitude + 180.0) / 360.0 * W);
-    const long long r = std::clamp<long long>(std::llround((latitude + 90.0) / 180.0 * Hh), 1, Hh - 2);
+    const std::size_t c = wrapIndex(roundHalfAway((longitude + 180.0) / 360.0 * W), W);
+    const auto r =
+        static_cast<std::size_t>(std::clamp<long long>(roundHalfAway((latitude + 90.0) / 180.0 * Hh), 1, Hh - 2));
+    const std::size_t east = nextWrapped(c, W);
+    const std::size_t west = c == 0 ? static_cast<std::size_t>(W) - 1 : c - 1;
     const float* samples = heightfieldSamples.get();
-    const auto S = [&](long long column, long long row) {
-        return static_cast<double>(samples[gridIndex(static_cast<std::size_t>(row), wrapIndex(column, W), W)]);
+    const auto S = [&](std::size_t column, std::size_t row) {
+        return static_cast<double>(samples[gridIndex(row, column, W)]);
     };
-    const double gx = (S(c + 1, r) - S(c - 1, r)) / (2.0 * 360.0 / W * perDegreeEast);
+    const double gx = (S(east, r) - S(west, r)) / (2.0 * 360.0 / W * perDegreeEast);
     const double gy = (S(c, r + 1) - S(c, r - 1)) / (2.0 * 180.0 / Hh * perDegreeNorth);
     return std::sqrt(gx * gx + gy * gy);
 }

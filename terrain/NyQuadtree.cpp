@@ -267,37 +267,44 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
     c.surfaceColours = true;
     const int row0 = 4 * (q / 2);
     const int col0 = 4 * (q % 2);
+    // Where the inner normals follow the built relief (below), only the
+    // border's are interpolated.
+    const bool reliefNormals = source.shadesRelief();
 
     for (int i = 0; i < side; ++i) {
         for (int j = 0; j < side; ++j) {
             const int k = side * i + j;
             const int p0 = side * (row0 + i / 2) + col0 + j / 2;
+            const bool interpolatedNormal = !reliefNormals || i == 0 || i == N || j == 0 || j == N;
             double height;
             if (i % 2 == 0 && j % 2 == 0) {
                 c.cells[k] = cells[p0];
                 height = heights[p0];
-                std::copy_n(&normals[3 * p0], 3, &c.normals[3 * k]);
+                if (interpolatedNormal)
+                    std::copy_n(&normals[3 * p0], 3, &c.normals[3 * k]);
                 std::copy_n(&texCoords0[2 * p0], 2, &c.texCoords0[2 * k]);
                 std::copy_n(&texCoords1[2 * p0], 2, &c.texCoords1[2 * k]);
                 std::copy_n(&texCoords2[2 * p0], 2, &c.texCoords2[2 * k]);
             } else {
                 int p1;
-                Vector3d normal;
-                if (i % 2 == 0) {
+                if (i % 2 == 0)
                     p1 = p0 + 1;
-                    normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * p1]);
-                } else if (j % 2 == 0) {
+                else if (j % 2 == 0)
                     p1 = p0 + side;
-                    normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * p1]);
-                } else {
+                else
                     p1 = p0 + side + 1;
-                    normal = loadNormal(&normals[3 * p0]) + loadNormal(&normals[3 * (p0 + 1)]) +
-                        loadNormal(&normals[3 * (p0 + side)]) + loadNormal(&normals[3 * p1]);
+                if (interpolatedNormal) {
+                    Vector3d normal = loadNormal(&normals[3 * p0]);
+                    if (i % 2 == 1 && j % 2 == 1)
+                        normal = normal + loadNormal(&normals[3 * (p0 + 1)]) + loadNormal(&normals[3 * (p0 + side)]) +
+                            loadNormal(&normals[3 * p1]);
+                    else
+                        normal = normal + loadNormal(&normals[3 * p1]);
+                    storeNormal(&c.normals[3 * k], normal.normalized());
                 }
                 const Vector3i cell = midCell(cells[p0], cells[p1]);
                 c.cells[k] = cell;
                 height = source.cellHeight(cell.x, cell.y, cell.z, L - 1, (heights[p0] + heights[p1]) / 2.0);
-                storeNormal(&c.normals[3 * k], normal.normalized());
                 for (int n = 0; n < 2; ++n) {
                     c.texCoords0[2 * k + n] = (texCoords0[2 * p0 + n] + texCoords0[2 * p1 + n]) * 0.5f;
                     c.texCoords1[2 * k + n] = (texCoords1[2 * p0 + n] + texCoords1[2 * p1 + n]) * 0.5f;
@@ -357,7 +364,7 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
                 p -= c.localOrigin;
     }
 
-    if (source.shadesRelief()) {
+    if (reliefNormals) {
         // Inside the patch the shading follows the actual relief; the border
         // keeps the interpolated normals so both sides of a seam agree.
         for (int i = 1; i < N; ++i) {
