@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace placement {
 
@@ -145,11 +146,12 @@ PatchOccupancy placeObjects(const PatchInput& patch)
         return out;
 
     const float t = stretchFactor(patch);
-    // The generator is seeded for this patch at its first draw: seeding the C
-    // library generator costs as much as building a dozen vertices, and most
+    // The patch's numbers are those of the C library generator seeded with the
+    // patch's seed, drawn from a state of the patch's own, made at the first
+    // draw: seeding costs as much as building a dozen vertices, and many
     // patches draw nothing (no kind fits them, or their vertices are taken).
     const unsigned seed = patchSeed(patch.maxHeight, t);
-    bool seeded = false;
+    std::optional<SeededRandom15> draws;
 
     const bool settlement = !patch.ring && patch.settlementSpacing >= 1 &&
         onSettlementGrid(halfFaceUnits(patch.cells[kCentre], patch.faceResolution), patch.settlementSpacing);
@@ -215,11 +217,9 @@ PatchOccupancy placeObjects(const PatchInput& patch)
             // of a patch depend on its heights as well as its seed.
             if (tryPlace && kind && kind->minAltitude < h && h < kind->maxAltitude) {
                 const int p = static_cast<int>(suitability * kind->density * 255);
-                if (!seeded) {
-                    std::srand(seed);
-                    seeded = true;
-                }
-                const int r = random15() & 255;
+                if (!draws)
+                    draws.emplace(seed);
+                const int r = draws->next() & 255;
                 if (r > 255 - p) {
                     out.objects[k] = kind;
                     if (kind->blocksSpace)

@@ -313,3 +313,24 @@ TEST(Random, Random15StaysIn15BitsAndRepeatsWithTheSeed)
     for (int v : first)
         ASSERT_EQ(random15(), v);
 }
+
+// Placement draws from a state of its own: the numbers must be the shared
+// generator's for the same seed, whatever the seed (0 is taken as 1 by the C
+// library; seeds from 2^31 on are negative words to it).
+TEST(Random, SeededDrawsAreTheSharedGeneratorsForTheSameSeed)
+{
+    for (const unsigned seed : {0u, 1u, 2u, 127u, 4711u, 2147483647u, 2147483648u, 3000000000u, 4294967295u}) {
+        std::srand(seed);
+        std::vector<int> shared(400);
+        for (int& v : shared)
+            v = random15();
+        std::srand(12345);
+        const int sharedNext = random15();
+        std::srand(12345);
+        SeededRandom15 own(seed);
+        for (std::size_t n = 0; n < shared.size(); ++n)
+            ASSERT_EQ(own.next(), shared[n]) << "seed " << seed << ", draw " << n;
+        // The shared generator goes on where it was.
+        EXPECT_EQ(random15(), sharedNext) << "seed " << seed;
+    }
+}
