@@ -1,6 +1,8 @@
 // The planet's surface queries: cube-sphere cells, heights from areas, the
 // height image and the procedural relief, and the colour of the ground.
 #include "bodies/BodyTestWorld.h"
+#include "scene/CatmullRom.h"
+#include "support/MathConstants.h"
 #include "support/CImage.h"
 #include "terrain/TerrainArea.h"
 
@@ -460,4 +462,96 @@ TEST(PlanetSurfaceQueries, AnswersDoNotDependOnWhatWasAskedBefore)
     // Some of the answers must come from each source for the test to mean anything.
     EXPECT_NE(fresh[0].height, fresh[4].height);
     EXPECT_NE(fresh[7].colour, fresh[4].colour);
+}
+
+// The global pictures read as they always did, bit for bit, wherever the
+// cell lies: across the seam at longitude ±180°, at the poles, on every cube
+// face and at pictures whose sides are no powers of two. The expected values
+// come straight from the formulas (library floor and rounding, wrapped
+// indices by remainder).
+TEST(PlanetSurfaceQueries, GlobalPicturesAreReadAsTheirFormulasSay)
+{
+    NyPlanet planet;
+    planet.setShape(NyPlanet::Moon, 1737400.0, 9000.0, 0.0);
+    const std::int32_t d = planet.faceResolution / 2;
+    constexpr int W = 7, H = 5;
+    auto* samples = new float[W * H];
+    for (int n = 0; n < W * H; ++n)
+        samples[n] = static_cast<float>((n * 7919) % 1000) - 400.25f;
+    planet.heightfieldWidth = W;
+    planet.heightfieldHeight = H;
+    planet.heightfieldLevel = 12;
+    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+    constexpr int PW = 5, PH = 3;
+    std::vector<std::uint8_t> rgb(PW * PH * 3);
+    for (std::size_t n = 0; n < rgb.size(); ++n)
+        rgb[n] = static_cast<std::uint8_t>((n * 53) % 256);
+    planet.colourImage = rgbPicture(PW, PH, rgb);
+
+    const auto wrap = [](long long n, int size) {
+        const long long m = n % size;
+        return static_cast<std::size_t>(m < 0 ? m + size : m);
+    };
+    const auto column = [](double i, double k, int width) {
+        return (std::atan2(i, k) + math::shortPi) * width * 0.15915494309189498;
+    };
+    const auto row = [](double i, double j, double k, int height) {
+        return (1.0 - std::atan2(std::sqrt(i * i + k * k), j) * 0.31830988618378997) * height;
+    };
+    const auto expectedHeight = [&](double i, double j, double k) {
+        return catmull_rom::at(column(i, k, W), row(i, j, k, H), [&](long long c, long long r) {
+            return static_cast<double>(samples[std::clamp<long long>(r, 0, H - 1) * W + wrap(c, W)]);
+        });
+    };
+    // The picture's four texels around the point with smoothstep weights, then
+    // the dither of height 0.
+    const auto expectedColour = [&](double i, double j, double k) {
+        const double u = column(i, k, PW), v = row(i, j, k, PH);
+        const long long c0 = static_cast<long long>(std::floor(u)), r0 = static_cast<long long>(std::floor(v));
+        const auto smooth = [](double t) { return t * t * (3.0 - 2.0 * t); };
+        const double sc = smooth(u - c0), sr = smooth(v - r0);
+        const double w[4] = {(1 - sc) * (1 - sr), sc * (1 - sr), (1 - sc) * sr, sc * sr};
+        const long long cs[4] = {c0, c0 + 1, c0, c0 + 1}, rs[4] = {r0, r0, r0 + 1, r0 + 1};
+        RGBA out{};
+        for (int ch = 0; ch < 3; ++ch) {
+            double sum = 0.0;
+            for (int n = 0; n < 4; ++n)
+                sum += w[n] * rgb[(wrap(rs[n], PH) * PW + wrap(cs[n], PW)) * 3 + ch];
+            out[ch] = static_cast<float>(std::clamp(static_cast<float>(sum / 255.0) + (-8.0 / 256.0), 0.0, 0.9999));
+        }
+        out[3] = 1.0f;
+        return out;
+    };
+
+    std::vector<Vector3i> cells = {{0, d, 0}, {0, -d, 0}, {1, d, 0}, {-1, -d, 1}, {0, 0, -d}, {1, 0, -d}, {-1, 0, -d}};
+    // A spiral over the sphere: every face, the seam approached from both sides.
+    for (int n = 0; n < 400; ++n) {
+        const double z = 1.0 - (n + 0.5) / 200.0;
+        const double ring = std::sqrt(1.0 - z * z), angle = n * 2.399963229728653;
+        const Vector3d p = Vector3d(ring * std::cos(angle), z, ring * std::sin(angle)) * planet.radius;
+        cells.push_back(planet.positionToCell(p.x, p.y, p.z).cell);
+    }
+    for (const Vector3i& c : cells) {
+        EXPECT_EQ(planet.cellHeight(c.x, c.y, c.z, 14, 0.0), expectedHeight(c.x, c.y, c.z))
+            << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(planet.cellColour(0.0, c.x, c.y, c.z), expectedColour(c.x, c.y, c.z))
+            << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+// The dither that keeps flat colour bands from showing: the whole metres of
+// the height modulo 16 (with the height's sign), as library fmod has it, for
+// heights at and beyond the 64-bit integers too.
+TEST(PlanetSurfaceQueries, DitherIsTheHeightsWholeMetresModulo16)
+{
+    NyPlanet planet;
+    planet.setShape(NyPlanet::Moon, 12.0, 1e30, 0.0);
+    for (const double h :
+         {-1e19, -65536.0, -17.5, -16.0, -15.999, -0.25, 0.0, 0.75, 7.5, 16.0, 31.9, 1e18, 1e19, 3e300}) {
+        const float r = h == 0.0 ? 0.0f : static_cast<float>(h / (2.0 * 1e30));
+        const double e = (std::fmod(std::trunc(h), 16.0) - 8.0) / 256.0;
+        const auto want = static_cast<float>(std::clamp((r + 1.0f) / 2.0f + e, 0.0, 0.9999));
+        const RGBA got = planet.cellColour(h, 0, 0, 8);
+        EXPECT_EQ(got[0], want) << "height " << h;
+    }
 }
