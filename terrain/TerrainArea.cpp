@@ -402,11 +402,20 @@ double TerrainArea::heightAt(double longitude, double latitude) const
     // through the samples made dunes of mountain ranges).
     double m[4][4]; // [row][column] around (u0, v0), NaN where there is no height
     bool voids[4][4];
+    // The sixteen samples are read as sample() reads them, with the storage
+    // checked once: the planet asks this for every new vertex, and for the
+    // slope under its snow four times more.
+    const bool stored = hasSamples();
     for (int b = 0; b < 4; ++b)
         for (int a = 0; a < 4; ++a) {
             const long long p = u0 - 1 + a, q = v0 - 1 + b;
             const bool inside = p >= 0 && q >= 0 && p < nx && q < ny;
-            const double h = inside ? sample(static_cast<int>(p), static_cast<int>(q)) : noData;
+            double h = noData;
+            if (inside && stored) {
+                const std::size_t index =
+                    static_cast<std::size_t>(p) * static_cast<std::size_t>(ny) + static_cast<std::size_t>(q);
+                h = floatSamples ? static_cast<double>(samples32[index]) : static_cast<double>(samples16[index]);
+            }
             voids[b][a] = inside && h == noData;
             m[b][a] = h == noData ? std::nan("") : h;
         }
