@@ -9,8 +9,11 @@
 
 #include "BenchContext.h"
 
+#include <QDomDocument>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -35,6 +38,53 @@ NyPlanet* benchEarth()
     }()
                                           .release();
     return planet;
+}
+
+// The demo world's Earth as the program loads it: its colour picture, height
+// picture, terrain areas and surface kinds (which the bench Earth has none of).
+NyPlanet* demoEarth()
+{
+    static NyPlanet* planet = []() -> NyPlanet* {
+        if (!benchContextCurrent())
+            return nullptr;
+        std::filesystem::current_path(VELMORA_SOURCE_DIR);
+        QFile file("Data/xml/planets.xml");
+        QDomDocument doc;
+        if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+            return nullptr;
+        for (QDomElement e = doc.documentElement().firstChildElement("PLANET"); !e.isNull();
+             e = e.nextSiblingElement("PLANET")) {
+            if (e.attribute("NAME") == "Earth") {
+                auto* p = new NyPlanet;
+                p->readConfig(e);
+                return p;
+            }
+        }
+        return nullptr;
+    }();
+    return planet;
+}
+
+// Child 0 of the patch of the given level over a point (body axes), built and
+// freed again: patches built per second on one core.
+void createChildOver(benchmark::State& state, NyPlanet* planet, const Vector3d& direction)
+{
+    const int level = static_cast<int>(state.range(0));
+    const Vector3d p = direction.normalized() * planet->radius;
+    const SurfaceCell at = planet->positionToCell(p.x, p.y, p.z);
+    NyQuadtree* node = planet->faceRoots[static_cast<std::size_t>(at.face)].get();
+    while (node->level > level) {
+        const int q = node->nearestQuadrant(at.cell);
+        if (!node->children[q])
+            node->createChild(q);
+        node = node->children[q].get();
+    }
+    for (auto _ : state) {
+        node->createChild(0);
+        benchmark::DoNotOptimize(node->children[0]->positions.data());
+        node->children[0].reset();
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // Patches per second on one core: child 0 of a patch at the given level, built
@@ -63,6 +113,26 @@ void BM_CreateChild(benchmark::State& state)
 // Above the height image's level, at it, at the near level (with the coastal
 // skirt) and below it.
 BENCHMARK(BM_CreateChild)->Arg(20)->Arg(18)->Arg(14)->Arg(10);
+
+// The same on the demo Earth over the lowland at 25 E, 50 N (colour
+// picture, height picture, plants and houses to place, no terrain area) and
+// over the Alps' terrain area (7.2 E, 46.25 N).
+void BM_CreateChildDemoEarth(benchmark::State& state)
+{
+    NyPlanet* earth = demoEarth();
+    if (!earth) {
+        state.SkipWithError("no OpenGL context or no demo world");
+        return;
+    }
+    const bool alps = state.range(1) == 1;
+    const double longitude = (alps ? 7.2 : 25.0) * 0.017453292519943295;
+    const double latitude = (alps ? 46.25 : 50.0) * 0.017453292519943295;
+    // +Y is north, longitude 0 lies towards +Z and +90 degrees towards +X.
+    createChildOver(state, earth,
+                    Vector3d(std::cos(latitude) * std::sin(longitude), std::sin(latitude),
+                             std::cos(latitude) * std::cos(longitude)));
+}
+BENCHMARK(BM_CreateChildDemoEarth)->Args({18, 0})->Args({14, 0})->Args({10, 0})->Args({10, 1});
 
 // Patches per second built through the worker rounds (0: in the frame), all
 // the way down from a face root to level 10 around one cell, attaching and
