@@ -1,5 +1,6 @@
 #include "support/GLFont.h"
 
+#include "support/GLExtensions.h"
 #include "support/GLState.h"
 #include "support/XmlFile.h"
 
@@ -144,8 +145,10 @@ void GLFont::buildGlyphs(int imageWidth, int imageHeight)
         return;
 
     glBindTexture(GL_TEXTURE_2D, image.textureId);
+    quads.clear();
     for (int i = 0; i < count; ++i) {
         const GlyphQuad q = glyphQuad(i, columns, glyphWidth, glyphHeight, imageWidth, imageHeight);
+        quads.push_back(q);
         glNewList(glyphBase + i, GL_COMPILE);
         glBegin(GL_QUADS);
         for (int corner = 0; corner < 4; ++corner) {
@@ -187,16 +190,30 @@ void GLFont::printText(float x, float y, std::string_view text)
     glTranslatef(p.originX, p.originY, 0.0f);
     glScalef(p.scaleX, p.scaleY, 1.0f);
 
-    // Only bytes that name one of our own glyphs are called: anything else would
-    // run whatever display list happens to sit next to the font's block.
+    // Only bytes that name one of our own glyphs are drawn. The string goes in
+    // one draw, not a glyph list per character: the driver pays for every draw
+    // call, and the heads-up lines are hundreds of glyphs a frame.
     if (glyphBase != 0) {
         const std::vector<unsigned> glyphs = glyphIndices(text, firstChar, glyphCount(columns, rows));
         if (!glyphs.empty()) {
-            GLint previousBase = 0;
-            glGetIntegerv(GL_LIST_BASE, &previousBase);
-            glListBase(glyphBase);
-            glCallLists(static_cast<GLsizei>(glyphs.size()), GL_UNSIGNED_INT, glyphs.data());
-            glListBase(static_cast<GLuint>(previousBase));
+            // The whole string in one draw: glyph n sits n advances along.
+            std::vector<float> coords;
+            coords.reserve(glyphs.size() * 16);
+            float along = 0.0f;
+            for (const unsigned g : glyphs) {
+                const GlyphQuad& q = quads[g];
+                for (int corner = 0; corner < 4; ++corner)
+                    coords.insert(coords.end(), {q.s[corner], q.t[corner], q.x[corner] + along, q.y[corner]});
+                along += float(advance);
+            }
+            glx::clientActiveTexture(GL_TEXTURE0_ARB);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), coords.data());
+            glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), coords.data() + 2);
+            glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(coords.size() / 4));
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
         }
     }
 
@@ -211,5 +228,6 @@ void GLFont::destroy()
     if (glyphBase != 0)
         glDeleteLists(glyphBase, glyphCount(columns, rows));
     glyphBase = 0;
+    quads.clear();
     image.release();
 }

@@ -11,6 +11,7 @@
 #include <QDomElement>
 #include <string_view>
 #include <vector>
+#include <vector>
 
 class GLFont {
 public:
@@ -80,6 +81,9 @@ public:
 
     CImage image;
     unsigned glyphBase = 0;
+    // Each glyph's quad, as its display list draws it; strings are drawn from
+    // these in one call.
+    std::vector<GlyphQuad> quads;
     int glyphWidth = 16;
     int glyphHeight = 16;
     int advance = 10;

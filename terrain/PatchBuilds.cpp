@@ -13,7 +13,14 @@
 #include <unordered_set>
 #include <utility>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
+
+// Nice level of the worker threads (0 is the frame's; 19 the lowest).
+constexpr int kWorkerNice = 10;
 
 // The worker threads every body's rounds share. Threads are started when the
 // count is set and stopped when the process ends, after the queue has run dry
@@ -51,6 +58,10 @@ public:
 private:
     void run()
     {
+        // Builds are never waited for, the frame is: a worker yields the
+        // processor to the frame and to the driver's rasteriser threads, and
+        // takes what they leave.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWorkerNice);
         for (;;) {
             std::function<void()> task;
             {
