@@ -2,10 +2,12 @@
 // falls towards the poles, and not on steep faces.
 #include "bodies/BodyTestWorld.h"
 #include "bodies/NyPlanet.h"
+#include "support/MathConstants.h"
 #include "terrain/TerrainArea.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -96,6 +98,75 @@ TEST(SnowAndRock, OnlyOnEarthTypeLand)
     EXPECT_LT(grey[0], 0.6f);
     const RGBA sea = earth.cellColour(-200.0, polar.x, polar.y, polar.z);
     EXPECT_LT(sea[0], 0.2f); // polar sea stays sea
+}
+
+// Near the poles the global height picture's east-west steps are short, and
+// the same rise is gentle or steep by a fraction of a degree of latitude. The
+// snow there follows the slope exactly as its formula has it (the cosine of
+// the latitude, the nearest samples), on both sides of the 0.3 where the
+// rock starts to show through and right at it.
+TEST(SnowAndRock, FollowsTheSlopeFormulaExactlyNearThePoles)
+{
+    NyPlanet planet;
+    planet.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
+    constexpr int W = 16, H = 8;
+    auto* samples = new float[W * H];
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            samples[r * W + c] = (c % 4 == 0) ? 0.0f : 3.0f * static_cast<float>(c * c) + 0.5f * static_cast<float>(r);
+    planet.heightfieldWidth = W;
+    planet.heightfieldHeight = H;
+    planet.heightfieldLevel = 30; // the relief gives heights; the picture only the slope
+    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+
+    const auto smooth = [](double t) { return t * t * (3.0 - 2.0 * t); };
+    const auto ramp = [&](double t) { return smooth(std::clamp(t, 0.0, 1.0)); };
+    const double height = 3000.0; // above every snow line north of 75 degrees
+    int gentle = 0, steep = 0, between = 0;
+    for (int n = 0; n < 3000; ++n) {
+        // From a tenth of a degree off the pole to a hundred-thousandth.
+        const double latitude = 90.0 - 0.1 * std::pow(1e-4, n / 2999.0), longitude = -180.0 + n * 0.37;
+        const Vector3i cell = cellAt(planet, longitude, latitude);
+        const double i = cell.x, j = cell.y, k = cell.z;
+        // The colour as the formulas give it: the height table's, then rock and
+        // snow, then the dither.
+        const double lon = std::clamp(std::atan2(i, k) * 57.295779513082195, -180.0, 180.0);
+        const double lat = std::clamp(90.0 - std::atan2(std::sqrt(i * i + k * k), j) * 57.295779513082195, -90.0, 90.0);
+        const double perDegreeNorth = kRadius * math::shortPi / 180.0;
+        const double perDegreeEast = std::max(perDegreeNorth * std::cos(lat * math::shortPi / 180.0), 1e-6);
+        const long long c = std::llround((lon + 180.0) / 360.0 * W);
+        const long long r = std::clamp<long long>(std::llround((lat + 90.0) / 180.0 * H), 1, H - 2);
+        const auto S = [&](long long column, long long row) {
+            return static_cast<double>(samples[row * W + ((column % W) + W) % W]);
+        };
+        const double gx = (S(c + 1, r) - S(c - 1, r)) / (2.0 * 360.0 / W * perDegreeEast);
+        const double gy = (S(c, r + 1) - S(c, r - 1)) / (2.0 * 180.0 / H * perDegreeNorth);
+        const double slope = std::sqrt(gx * gx + gy * gy);
+        gentle += slope <= 0.3;
+        steep += slope >= 0.6;
+        between += slope > 0.3 && slope < 0.6;
+        const double a = std::fabs(lat);
+        const double snowLine = a < 30.0 ? 5500.0
+            : a < 46.0                   ? 5500.0 - (a - 30.0) * (2900.0 / 16.0)
+                                         : std::max(0.0, 2600.0 - (a - 46.0) * (2600.0 / 26.0));
+        const double rockLine = snowLine - 500.0;
+        const double rock = ramp((height - (rockLine - 300.0)) / 600.0);
+        const double snow = ramp((height - snowLine) / 500.0) * (1.0 - ramp((slope - 0.3) / 0.3));
+        const float b = static_cast<float>(height / (2.0 * 8000.0)) + 0.6f;
+        RGBA want = {b, 0.6f * b, 0.0f, 1.0f};
+        const float kRock[3] = {0.47f, 0.45f, 0.43f}, kSnow[3] = {0.96f, 0.97f, 0.99f};
+        for (int ch = 0; ch < 3; ++ch) {
+            const double ground = want[ch] + (kRock[ch] - want[ch]) * rock;
+            want[ch] = static_cast<float>(ground + (kSnow[ch] - ground) * snow);
+            want[ch] = static_cast<float>(std::clamp(want[ch] + (std::fmod(height, 16.0) - 8.0) / 256.0, 0.0, 0.9999));
+        }
+        EXPECT_EQ(planet.cellColour(height, cell.x, cell.y, cell.z), want)
+            << "longitude " << lon << ", latitude " << lat << ", slope " << slope;
+    }
+    // The cases fall on every side of the threshold.
+    EXPECT_GT(gentle, 100);
+    EXPECT_GT(between, 20);
+    EXPECT_GT(steep, 100);
 }
 
 } // namespace
