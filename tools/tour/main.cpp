@@ -1076,6 +1076,23 @@ bool flyAwayAndBack(int rounds)
     return true;
 }
 
+// The largest ratio of a frame to the median of the 41 frames around it: a
+// hitch, told apart from the frame time that grows as the ground fills more
+// of the picture on the way down.
+double largestAgainstNeighbours(const std::vector<double>& times)
+{
+    constexpr int kSide = 20;
+    double largest = 0.0;
+    const int n = static_cast<int>(times.size());
+    for (int i = 0; i < n; ++i) {
+        const int first = std::max(0, std::min(i - kSide, n - 1 - 2 * kSide));
+        const int last = std::min(n - 1, first + 2 * kSide);
+        const std::vector<double> around(times.begin() + first, times.begin() + last + 1);
+        largest = std::max(largest, times[static_cast<std::size_t>(i)] / std::max(1e-9, percentile(around, 0.5)));
+    }
+    return largest;
+}
+
 // The descent from 3 Earth radii to 20 m and a full turn of the head there,
 // with new patches built in the frame (no workers) or on worker threads.
 bool flyDescentAndTurn(int frames, int workers)
@@ -1102,6 +1119,7 @@ bool flyDescentAndTurn(int frames, int workers)
         int index;
         double above;
         std::int64_t attached;
+        int triangles;
     };
     std::vector<Frame> worst;
     const std::int64_t createdBefore = NyQuadtree::createdCount;
@@ -1122,7 +1140,7 @@ bool flyDescentAndTurn(int frames, int workers)
         const double t = tour.frame();
         times.push_back(t);
         total += t;
-        worst.push_back({t, i, above, NyQuadtree::createdCount - attachedBefore});
+        worst.push_back({t, i, above, NyQuadtree::createdCount - attachedBefore, tour.engine.system.drawCount});
         // The ground under the camera as the terrain now knows it.
         ground = (tour.engine.player->position.length() - R) - earth->distanceTo(tour.engine.camera.get());
         const Vector3d w = tour.engine.camera->worldPosition();
@@ -1132,8 +1150,8 @@ bool flyDescentAndTurn(int frames, int workers)
     std::sort(worst.begin(), worst.end(), [](const Frame& a, const Frame& b) { return a.ms > b.ms; });
     std::printf("slowest descent frames:");
     for (std::size_t n = 0; n < std::min<std::size_t>(5, worst.size()); ++n)
-        std::printf(" #%d at %.0f m %.0f ms (%lld attached);", worst[n].index, worst[n].above, worst[n].ms,
-                    static_cast<long long>(worst[n].attached));
+        std::printf(" #%d at %.0f m %.0f ms (%d triangles, %lld attached);", worst[n].index, worst[n].above,
+                    worst[n].ms, worst[n].triangles, static_cast<long long>(worst[n].attached));
     std::printf("\n");
     std::printf("descent: %d frames of %d ms from %.0f km to %.0f m over the ground\n", frames, kDt, top / 1000.0,
                 bottom);
@@ -1146,6 +1164,8 @@ bool flyDescentAndTurn(int frames, int workers)
                 "(worst %.1f x median)\n",
                 percentile(times, 0.05), percentile(times, 0.5), percentile(times, 0.95), percentile(times, 0.99),
                 percentile(times, 1.0), percentile(times, 1.0) / std::max(1e-9, percentile(times, 0.5)));
+    std::printf("descent: largest frame %.1f x the median of the 41 frames around it\n",
+                largestAgainstNeighbours(times));
 
     // A full turn of the head 20 m over the ground, one degree per frame:
     // what leaves the view is merged, what comes back is built again.
@@ -1167,6 +1187,8 @@ bool flyDescentAndTurn(int frames, int workers)
                 percentile(turn, 0.05), percentile(turn, 0.5), percentile(turn, 0.95), percentile(turn, 0.99),
                 percentile(turn, 1.0), percentile(turn, 1.0) / std::max(1e-9, percentile(turn, 0.5)),
                 static_cast<long long>(NyQuadtree::createdCount - turnBefore));
+    std::printf("360 degree turn: largest frame %.1f x the median of the 41 frames around it\n",
+                largestAgainstNeighbours(turn));
     const std::int64_t onWorkers = PatchBuilds::builtOnWorkers() - workerBefore;
     std::printf("patches attached: %lld, of them built on the workers: %lld\n",
                 static_cast<long long>(NyQuadtree::createdCount - createdBefore), static_cast<long long>(onWorkers));
@@ -1226,8 +1248,8 @@ int main(int argc, char** argv)
         // The engine frame against a replay of its own triangles, at the lowest
         // quality, on the views whose frame rate matters most.
         if (onlyViews.isEmpty())
-            onlyViews =
-                QStringList{"earth-ground.jpg", "earth-low.jpg", "earth-meadow.jpg", "mars-low.jpg", "moon-low.jpg"};
+            onlyViews = QStringList{"start.jpg",        "earth-ground.jpg", "earth-low.jpg",
+                                    "earth-meadow.jpg", "mars-low.jpg",     "moon-low.jpg"};
         tourReplay = true;
         tourQuality = 0;
         QTemporaryDir pictures;
