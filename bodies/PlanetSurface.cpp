@@ -383,8 +383,12 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
         return 0.0;
     // Nearest samples of the global height picture, one apart each way.
     const std::size_t c = wrapIndex(roundHalfAway((longitude + 180.0) / 360.0 * W), W);
-    const auto r =
-        static_cast<std::size_t>(std::clamp<long long>(roundHalfAway((latitude + 90.0) / 180.0 * Hh), 1, Hh - 2));
+    // A picture of two rows has no row between two others: its north-south
+    // difference is the one across its two rows.
+    const auto r = static_cast<std::size_t>(
+        std::clamp<long long>(roundHalfAway((latitude + 90.0) / 180.0 * Hh), 1, std::max(1, Hh - 2)));
+    const std::size_t below = r - 1;
+    const std::size_t above = std::min(r + 1, static_cast<std::size_t>(Hh) - 1);
     const std::size_t east = nextWrapped(c, W);
     const std::size_t west = c == 0 ? static_cast<std::size_t>(W) - 1 : c - 1;
     const float* samples = heightfieldSamples.get();
@@ -392,7 +396,7 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
         return static_cast<double>(samples[gridIndex(row, column, W)]);
     };
     const double gx = (S(east, r) - S(west, r)) / (2.0 * 360.0 / W * perDegreeEast);
-    const double gy = (S(c, r + 1) - S(c, r - 1)) / (2.0 * 180.0 / Hh * perDegreeNorth);
+    const double gy = (S(c, above) - S(c, below)) / (static_cast<double>(above - below) * 180.0 / Hh * perDegreeNorth);
     return std::sqrt(gx * gx + gy * gy);
 }
 

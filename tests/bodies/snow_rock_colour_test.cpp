@@ -169,4 +169,35 @@ TEST(SnowAndRock, FollowsTheSlopeFormulaExactlyNearThePoles)
     EXPECT_GT(steep, 100);
 }
 
+// A height picture of two rows has no row between two others. Its north-south
+// slope is the step across its two rows (the row above the last used to be
+// read), and decides the snow as any other slope.
+TEST(SnowAndRock, TwoRowHeightPictureGivesTheSlopeAcrossItsRows)
+{
+    struct Case {
+        const char* what;
+        float step; // metres from the southern row to the northern
+        bool snowy;
+    };
+    const Case cases[] = {{"flat", 0.0f, true}, {"a cliff between the rows", 5.0e6f, false}};
+    for (const Case& c : cases) {
+        NyPlanet planet;
+        planet.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
+        constexpr int W = 4, H = 2;
+        planet.heightfieldWidth = W;
+        planet.heightfieldHeight = H;
+        planet.heightfieldLevel = 30;
+        planet.heightfieldSamples =
+            std::shared_ptr<float[]>(new float[W * H]{0, 0, 0, 0, c.step, c.step, c.step, c.step});
+        for (const double latitude : {89.5, 60.0, 0.0, -60.0, -89.5}) {
+            const Vector3i cell = cellAt(planet, 10.0, latitude);
+            const RGBA colour = planet.cellColour(6000.0, cell.x, cell.y, cell.z);
+            for (const float ch : colour)
+                ASSERT_TRUE(std::isfinite(ch)) << c.what;
+            const bool snowy = colour[2] > 0.9f;
+            EXPECT_EQ(snowy, c.snowy) << c.what << " at latitude " << latitude;
+        }
+    }
+}
+
 } // namespace
