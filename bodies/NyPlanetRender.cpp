@@ -417,9 +417,14 @@ void NyPlanet::drawAtmosphere(C3DCamera* observer)
     sky.apply();
     glPushMatrix();
     glLoadIdentity();
-    glColor4f(static_cast<float>(daylight * dayColour[0]), static_cast<float>(daylight * dayColour[1]),
-              static_cast<float>(daylight * dayColour[2]), static_cast<float>(daylight));
-    solidSphere(10000.0, 20, 16);
+    // Outside the air or on the night side the tint is zero, and so is the
+    // alpha that weighs what it adds, fogged or not: the sphere, which covers
+    // the whole picture, would add nothing.
+    if (daylight > 0.0) {
+        glColor4f(static_cast<float>(daylight * dayColour[0]), static_cast<float>(daylight * dayColour[1]),
+                  static_cast<float>(daylight * dayColour[2]), static_cast<float>(daylight));
+        solidSphere(10000.0, 20, 16);
+    }
 
     // The limb halo blends over what lies behind it, whatever its depth.
     GLState limb = sky;
