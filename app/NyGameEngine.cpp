@@ -419,6 +419,13 @@ FrameContext NyGameEngine::frameContext()
     // The eye sits half the separation left or right along the camera's own x axis.
     if (camera)
         f.eyeOffset = camera->orientation.axisX().normalized() * eyeOffset(currentEye, eyeSeparation);
+    // After the scene only the player's model is drawn against its depth:
+    // twice its size (four bounding radii) around it holds any model's corners.
+    f.laterDrawReach = 0.0;
+    if (player && showModel)
+        f.laterDrawReach = camera ? (player->worldPosition() - camera->worldPosition()).length() +
+                f.eyeOffset.length() + 4.0 * std::fabs(player->boundingRadius)
+                                  : std::numeric_limits<double>::infinity();
     f.refreshFrustum = [this] { updateCameraFrustum(); };
     f.useNearRange = [this] {
         farProjection = 0;

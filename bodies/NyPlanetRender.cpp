@@ -218,6 +218,11 @@ void NyPlanet::draw(C3DCamera* observer)
     // Seen from above, the clouds lie over everything the planet drew and are
     // not fogged; the fog shell, which would cover them, is left out then.
     bool shell = fogOn && (nearPass || kNearLevel < targetLevel);
+    // Above water the near pass's shell only writes depth, for what is drawn
+    // after the body beyond the fog; when nothing later reaches that far
+    // (well inside the shell's flat facets), no pixel can tell it was drawn.
+    if (shell && nearPass && !(hasWater && altitude < 0.0) && settings.laterDrawReach < 0.9 * fogScale)
+        shell = false;
     if (clouds) {
         if (clouds->radius - radius < altitude) {
             GLState above = surfaceState(settings, false);

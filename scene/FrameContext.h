@@ -9,6 +9,7 @@
 #include "scene/Vector3d.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 
 struct CImage;
@@ -33,6 +34,10 @@ struct FrameContext {
     // Opacity of the star field for this pass (it fades in an atmosphere).
     float starfieldAlpha = 1.0f;
 
+    // How far from the eye anything drawn after the nearest body's near pass
+    // reaches, depth-tested against what the body left (the player's model);
+    // infinite when unknown. Depth beyond it is never read again this pass.
+    double laterDrawReach = std::numeric_limits<double>::infinity();
     // Where the eye of this pass sits relative to the camera, in the camera's
     // parent frame (zero in mono).
     Vector3d eyeOffset;

@@ -174,6 +174,11 @@ TEST_F(PlanetRender, FogShellOnlyWithFogEnabled)
     const Vector3d up(-1.0, 0.0, 0.0);
     scene.place(up, 300.0, Vector3d(0.0, 0.0, -1.0));
     scene.refine(3);
+    // The player's model beyond the fog: something after the near pass reads
+    // the shell's depth (without it the shell is left out; see below).
+    scene.eng->showModel = true;
+    scene.eng->player->setParent(scene.planet.get());
+    scene.eng->player->position = scene.camera->position + Vector3d(0.0, 0.0, -100000.0);
 
     scene.drawFrame(true);
     EXPECT_TRUE(glIsEnabled(GL_FOG));
@@ -183,6 +188,47 @@ TEST_F(PlanetRender, FogShellOnlyWithFogEnabled)
     scene.drawFrame(true);
     EXPECT_FALSE(glIsEnabled(GL_FOG));
     EXPECT_EQ(scene.depthAt(PlanetScene::width / 2, 2), 1.0f) << "no shell: the sky keeps the cleared depth";
+}
+
+TEST_F(PlanetRender, NearPassShellOnlyWhenSomethingLaterReachesBeyondTheFog)
+{
+    // The shell writes only depth above water. After the near pass only the
+    // player's model is drawn against it: with the model hidden or inside the
+    // fog nothing reads that depth and the shell is left out; with the model
+    // beyond the fog it stays. The colours are the same either way.
+    scene.load(kTestEarth, "GLTestEarth");
+    const Vector3d up(-1.0, 0.0, 0.0);
+    scene.place(up, 300.0, Vector3d(0.0, 0.0, -1.0));
+    scene.refine(3);
+    NyGameEngine& engine = *scene.eng;
+    ASSERT_TRUE(engine.player);
+    engine.player->setParent(scene.planet.get());
+    struct Case {
+        const char* what;
+        bool shown;
+        double metresAway;
+        bool shell;
+    };
+    const Case cases[] = {
+        {"model hidden", false, 0.0, false},
+        {"model beside the camera", true, 30.0, false},
+        {"model beyond the fog", true, 100000.0, true},
+    };
+    QImage first;
+    for (const Case& c : cases) {
+        engine.showModel = c.shown;
+        engine.player->position = scene.camera->position + Vector3d(0.0, 0.0, -c.metresAway);
+        scene.drawFrame(true);
+        const float skyDepth = scene.depthAt(PlanetScene::width / 2, 2);
+        if (c.shell)
+            EXPECT_LT(skyDepth, 1.0f) << c.what;
+        else
+            EXPECT_EQ(skyDepth, 1.0f) << c.what;
+        const QImage image = scene.grab();
+        if (first.isNull())
+            first = image;
+        EXPECT_EQ(image, first) << c.what;
+    }
 }
 
 TEST_F(PlanetRender, CoarseSphereBeyondFourHundredRadii)
