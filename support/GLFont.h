@@ -11,7 +11,6 @@
 #include <QDomElement>
 #include <string_view>
 #include <vector>
-#include <vector>
 
 class GLFont {
 public:
