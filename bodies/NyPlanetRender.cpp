@@ -100,9 +100,7 @@ void NyPlanet::update(C3DCamera* observer)
         return;
     const Vector3d p = observerInBody(observer);
     const Vector3i cell = positionToCell(p.x, p.y, p.z).cell;
-    const std::int64_t moved = std::llabs(static_cast<std::int64_t>(cell.x) - observerCell.x) +
-        std::llabs(static_cast<std::int64_t>(cell.y) - observerCell.y) +
-        std::llabs(static_cast<std::int64_t>(cell.z) - observerCell.z);
+    const std::int64_t moved = cellDistance(cell, observerCell);
     observerCell = cell;
     const int crossed = log2Floor(moved);
 

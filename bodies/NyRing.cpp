@@ -337,9 +337,7 @@ void NyRing::update(C3DCamera* observer)
         return;
     const Vector3d p = observerInRing(observer);
     const RingShape::Place where = shape.locate(p.x, p.y, p.z);
-    const std::int64_t moved = std::llabs(std::int64_t(where.cell.x) - observerCell.x) +
-        std::llabs(std::int64_t(where.cell.y) - observerCell.y) +
-        std::llabs(std::int64_t(where.cell.z) - observerCell.z);
+    const std::int64_t moved = cellDistance(where.cell, observerCell);
     observerCell = where.cell;
 
     // An observer that crossed more cells since the last frame than a patch of

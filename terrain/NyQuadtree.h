@@ -155,6 +155,9 @@ public:
     }
     // The first quadrant whose centre vertex has the smallest L1 distance to a cell.
     int nearestQuadrant(const Vector3i& cell) const;
+    // The four quadrants by the L1 distance of their centre vertex to a cell,
+    // nearest first (ties keep the quadrant order).
+    std::array<int, 4> quadrantsNearestFirst(const Vector3i& cell) const;
 
 private:
     enum class Walk { Build, Merge, Hold };

@@ -273,8 +273,10 @@ void NyQuadtree::draw(C3DCamera* camera)
     }
 
     const int mask = neighbourMask();
+    // Nearest first: ground that later patches hide is then mostly drawn
+    // after them, and the depth test spares the renderer its texturing.
     int own = 0;
-    for (int q = 0; q < 4; ++q) {
+    for (const int q : quadrantsNearestFirst(owner->observerCell)) {
         if (children[q] && children[q]->visible) {
             children[q]->draw(camera);
             continue;
@@ -303,6 +305,18 @@ void NyQuadtree::draw(C3DCamera* camera)
     }
     if (level == nearLevel)
         glPopMatrix();
+}
+
+std::array<int, 4> NyQuadtree::quadrantsNearestFirst(const Vector3i& cell) const
+{
+    std::array<std::int64_t, 4> away{};
+    for (std::size_t q = 0; q < 4; ++q)
+        away[q] = cellDistance(cell, cells[quadrantCentre[q]]);
+    std::array<int, 4> order{0, 1, 2, 3};
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return away[static_cast<std::size_t>(a)] < away[static_cast<std::size_t>(b)];
+    });
+    return order;
 }
 
 bool NyQuadtree::quadrantClear(int q) const

@@ -295,6 +295,26 @@ TEST(QuadtreeHeight, TiesFollowTheLowerQuadrant)
     EXPECT_EQ(root->heightAt(Vector3i(-F / 4 + 3, -F / 4, kTop)), root->heights[20]);
 }
 
+TEST(QuadtreeDrawOrder, QuadrantsNearestTheObserverComeFirst)
+{
+    QuadtreeTestBody body;
+    auto root = body.makeRoot();
+    // Quadrant centres: 0 at (-F/4, -F/4), 1 at (F/4, -F/4), 2 at (-F/4, F/4), 3 at (F/4, F/4).
+    const struct {
+        Vector3i observer;
+        std::array<int, 4> order;
+    } cases[] = {
+        {Vector3i(-F / 4, -F / 4, kTop), {0, 1, 2, 3}}, // on a centre; 1 and 2 tie
+        {Vector3i(F / 2, F / 2, kTop), {3, 1, 2, 0}}, // beyond the corner of quadrant 3
+        {Vector3i(F / 4 + 1, -F / 4, kTop), {1, 0, 3, 2}}, // 0 and 3 tie one step further
+        {Vector3i(-F / 4, F / 4 - 1, kTop + 5000), {2, 0, 3, 1}}, // high above quadrant 2
+        {Vector3i(0, 0, kTop), {0, 1, 2, 3}}, // all four tie
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(root->quadrantsNearestFirst(c.observer), c.order)
+            << c.observer.x << ", " << c.observer.y << ", " << c.observer.z;
+}
+
 TEST(QuadtreeSplit, PatchRebuiltAfterAMergeIsIdentical)
 {
     QuadtreeTestBody body;
