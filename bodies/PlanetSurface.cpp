@@ -10,6 +10,7 @@
 #include "support/MathConstants.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -45,45 +46,53 @@ std::size_t gridIndex(std::size_t row, std::size_t column, int width)
 // colour picture and the snow line all start from: atan2(i, k) around the
 // polar axis and atan2(√(i² + k²), j) down from the north pole. They are most
 // of the cost of a vertex, and a new vertex asks its height and then its
-// colour at the same cell: each thread keeps the angles of the last cell it
-// was asked about (the answers are the same numbers, asked again or not).
+// colour at the same cell: each thread keeps the angle down from the pole of
+// the last cell it was asked about. The angle around the axis depends on i and
+// k alone, and on the four faces around the equator one of them is the face's
+// own constant: the vertices of a patch column share it. Those are kept in a
+// small table by (i, k), so a patch computes it about once per column. The
+// answers are the same numbers, asked again or not.
 class CellAngles {
 public:
-    double around(std::int32_t i, std::int32_t j, std::int32_t k)
+    double around(std::int32_t i, std::int32_t, std::int32_t k)
     {
-        if (!sameCell(i, j, k) || !haveAround) {
-            aroundValue = std::atan2(static_cast<double>(i), static_cast<double>(k));
-            haveAround = true;
+        // A multiplicative hash: patch columns lie 2^n cells apart, which
+        // low bits alone would send to one slot.
+        const std::uint32_t h =
+            (static_cast<std::uint32_t>(i) * 0x9E3779B1u + static_cast<std::uint32_t>(k) * 0x85EBCA77u) >> 27;
+        AroundSlot& slot = aroundSlots[h];
+        if (!slot.known || slot.i != i || slot.k != k) {
+            slot.value = std::atan2(static_cast<double>(i), static_cast<double>(k));
+            slot.i = i;
+            slot.k = k;
+            slot.known = true;
         }
-        return aroundValue;
+        return slot.value;
     }
 
     double fromNorth(std::int32_t i, std::int32_t j, std::int32_t k)
     {
-        if (!sameCell(i, j, k) || !haveFromNorth) {
+        if (!haveFromNorth || i != cellI || j != cellJ || k != cellK) {
             const double di = i, dk = k;
             fromNorthValue = std::atan2(std::sqrt(di * di + dk * dk), static_cast<double>(j));
+            cellI = i;
+            cellJ = j;
+            cellK = k;
             haveFromNorth = true;
         }
         return fromNorthValue;
     }
 
 private:
-    // Whether (i, j, k) is the cell kept; a new cell forgets both angles.
-    bool sameCell(std::int32_t i, std::int32_t j, std::int32_t k)
-    {
-        if (i == cellI && j == cellJ && k == cellK)
-            return true;
-        cellI = i;
-        cellJ = j;
-        cellK = k;
-        haveAround = haveFromNorth = false;
-        return false;
-    }
-
+    struct AroundSlot {
+        std::int32_t i = 0, k = 0;
+        bool known = false;
+        double value = 0.0;
+    };
+    std::array<AroundSlot, 32> aroundSlots{};
     std::int32_t cellI = 0, cellJ = 0, cellK = 0;
-    bool haveAround = false, haveFromNorth = false;
-    double aroundValue = 0.0, fromNorthValue = 0.0;
+    bool haveFromNorth = false;
+    double fromNorthValue = 0.0;
 };
 
 thread_local CellAngles cellAngles;

@@ -85,10 +85,19 @@ double ValueNoise::noiseAtCell(std::int32_t x, std::int32_t y, std::int32_t z) c
 {
     // Coordinates past `dimensions` are not read (a lattice coordinate of 0).
     const int n = std::clamp(dimensions, 0, 3);
-    const std::uint32_t c[3] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                static_cast<std::uint32_t>(z)};
-    std::uint32_t base[3] = {0, 0, 0};
-    for (int m = 0; m < n; ++m)
-        base[m] = c[m];
-    return std::clamp(latticeValue(base[0], base[1], base[2], 0), -0.99999, 0.99999);
+    std::uint32_t a = n > 0 ? static_cast<std::uint32_t>(x) : 0u;
+    std::uint32_t b = n > 1 ? static_cast<std::uint32_t>(y) : 0u;
+    std::uint32_t c = n > 2 ? static_cast<std::uint32_t>(z) : 0u;
+    // latticeValue(a, b, c, 0), with the fourth coordinate's lookup done once:
+    // every byte of it is 0.
+    const auto P = [this](std::uint32_t v) -> std::uint32_t { return permutation[v & 0xFFu]; };
+    const std::uint32_t p0 = permutation[0];
+    std::uint32_t h = p0;
+    while ((a | b | c) != 0) {
+        h += P(P(P(p0 + c) + b) + a);
+        a >>= 8;
+        b >>= 8;
+        c >>= 8;
+    }
+    return std::clamp(static_cast<double>(h & 0xFFu) * 2.0 / 256.0 - 1.0, -0.99999, 0.99999);
 }

@@ -270,77 +270,114 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
     // Where the inner normals follow the built relief (below), only the
     // border's are interpolated.
     const bool reliefNormals = source.shadesRelief();
+    const auto interpolatedNormal = [reliefNormals](int i, int j) {
+        return !reliefNormals || i == 0 || i == N || j == 0 || j == N;
+    };
+    const auto colourAt = [&](double height, const Vector3i& cell) {
+        return groundUnderSea ? source.groundColour(height, cell.x, cell.y, cell.z)
+                              : source.cellColour(height, cell.x, cell.y, cell.z);
+    };
+    const auto store = [](float* out, const RGBA& colour) { std::copy(colour.begin(), colour.end(), out); };
 
-    for (int i = 0; i < side; ++i) {
-        for (int j = 0; j < side; ++j) {
+    // The vertices on this patch's own (even rows and columns of the child):
+    // the same cell, height, texture coordinates and up direction.
+    for (int i = 0; i < side; i += 2) {
+        for (int j = 0; j < side; j += 2) {
             const int k = side * i + j;
             const int p0 = side * (row0 + i / 2) + col0 + j / 2;
-            const bool interpolatedNormal = !reliefNormals || i == 0 || i == N || j == 0 || j == N;
-            double height;
-            if (i % 2 == 0 && j % 2 == 0) {
-                c.cells[k] = cells[p0];
-                height = heights[p0];
-                if (interpolatedNormal)
-                    std::copy_n(&normals[3 * p0], 3, &c.normals[3 * k]);
-                std::copy_n(&texCoords0[2 * p0], 2, &c.texCoords0[2 * k]);
-                std::copy_n(&texCoords1[2 * p0], 2, &c.texCoords1[2 * k]);
-                std::copy_n(&texCoords2[2 * p0], 2, &c.texCoords2[2 * k]);
-            } else {
-                int p1;
-                if (i % 2 == 0)
-                    p1 = p0 + 1;
-                else if (j % 2 == 0)
-                    p1 = p0 + side;
-                else
-                    p1 = p0 + side + 1;
-                if (interpolatedNormal) {
-                    Vector3d normal = loadNormal(&normals[3 * p0]);
-                    if (i % 2 == 1 && j % 2 == 1)
-                        normal = normal + loadNormal(&normals[3 * (p0 + 1)]) + loadNormal(&normals[3 * (p0 + side)]) +
-                            loadNormal(&normals[3 * p1]);
-                    else
-                        normal = normal + loadNormal(&normals[3 * p1]);
-                    storeNormal(&c.normals[3 * k], normal.normalized());
-                }
-                const Vector3i cell = midCell(cells[p0], cells[p1]);
-                c.cells[k] = cell;
-                height = source.cellHeight(cell.x, cell.y, cell.z, L - 1, (heights[p0] + heights[p1]) / 2.0);
-                for (int n = 0; n < 2; ++n) {
-                    c.texCoords0[2 * k + n] = (texCoords0[2 * p0 + n] + texCoords0[2 * p1 + n]) * 0.5f;
-                    c.texCoords1[2 * k + n] = (texCoords1[2 * p0 + n] + texCoords1[2 * p1 + n]) * 0.5f;
-                    c.texCoords2[2 * k + n] = (texCoords2[2 * p0 + n] + texCoords2[2 * p1 + n]) * 0.5f;
-                }
-            }
-            lowest = std::min(lowest, height);
-            highest = std::max(highest, height);
-            c.heights[k] = height;
-            const Vector3i& cell = c.cells[k];
-
+            c.cells[k] = cells[p0];
+            c.heights[k] = heights[p0];
+            if (interpolatedNormal(i, j))
+                std::copy_n(&normals[3 * p0], 3, &c.normals[3 * k]);
+            std::copy_n(&texCoords0[2 * p0], 2, &c.texCoords0[2 * k]);
+            std::copy_n(&texCoords1[2 * p0], 2, &c.texCoords1[2 * k]);
+            std::copy_n(&texCoords2[2 * p0], 2, &c.texCoords2[2 * k]);
             // At the fine levels the sea surface is drawn on its own, so the
             // ground under it shows its land colour instead of the water's.
-            if (inheritColours && i % 2 == 0 && j % 2 == 0) {
+            if (inheritColours)
                 std::copy_n(&colours[4 * p0], 4, &c.colours[4 * k]);
-            } else {
-                const RGBA colour = groundUnderSea ? source.groundColour(height, cell.x, cell.y, cell.z)
-                                                   : source.cellColour(height, cell.x, cell.y, cell.z);
-                std::copy(colour.begin(), colour.end(), &c.colours[4 * k]);
+            else
+                store(&c.colours[4 * k], colourAt(c.heights[k], c.cells[k]));
+        }
+    }
+
+    // The new vertices halve an edge (between p0 and p1) or a cell (p0 to
+    // its diagonal p1): their height refines the mean of the two, their
+    // colour is asked right after (the surface keeps the cell's angles).
+    for (int i = 0; i < side; ++i) {
+        for (int j = (i + 1) % 2; j < side; j += 1 + (i + 1) % 2) {
+            const int k = side * i + j;
+            const int p0 = side * (row0 + i / 2) + col0 + j / 2;
+            const int p1 = i % 2 == 0 ? p0 + 1 : (j % 2 == 0 ? p0 + side : p0 + side + 1);
+            if (interpolatedNormal(i, j)) {
+                Vector3d normal = loadNormal(&normals[3 * p0]);
+                if (i % 2 == 1 && j % 2 == 1)
+                    normal = normal + loadNormal(&normals[3 * (p0 + 1)]) + loadNormal(&normals[3 * (p0 + side)]) +
+                        loadNormal(&normals[3 * p1]);
+                else
+                    normal = normal + loadNormal(&normals[3 * p1]);
+                storeNormal(&c.normals[3 * k], normal.normalized());
             }
-
-            double shown = height;
-            if ((sea && L > nearLevel + 1 && height < 0.0) || seaLayer || band)
-                shown = 0.0;
-            c.positions[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, shown);
-
-            if (c.skirtPositions && L == nearLevel + 1) {
-                const double skirtHeight =
-                    (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0 : std::max(height, 0.0);
-                (*c.skirtPositions)[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, skirtHeight);
+            const Vector3i cell = midCell(cells[p0], cells[p1]);
+            c.cells[k] = cell;
+            const double height = source.cellHeight(cell.x, cell.y, cell.z, L - 1, (heights[p0] + heights[p1]) / 2.0);
+            c.heights[k] = height;
+            for (int n = 0; n < 2; ++n) {
+                c.texCoords0[2 * k + n] = (texCoords0[2 * p0 + n] + texCoords0[2 * p1 + n]) * 0.5f;
+                c.texCoords1[2 * k + n] = (texCoords1[2 * p0 + n] + texCoords1[2 * p1 + n]) * 0.5f;
+                c.texCoords2[2 * k + n] = (texCoords2[2 * p0 + n] + texCoords2[2 * p1 + n]) * 0.5f;
             }
+            store(&c.colours[4 * k], colourAt(height, cell));
+        }
+    }
 
-            if (restartTexture) {
-                // One level below the height image's own level the fine textures
-                // start again at 0: the coordinates stay small enough for floats,
-                // and neighbours differ by whole repeats, which do not show.
+    // Positions. A vertex on this patch's own has its point already where
+    // this patch was built the same way (not a root, whose sea rule differs)
+    // and both points are in the same frame: absolute above the near level,
+    // relative to the same origin below it (the near level itself takes a
+    // new origin). There it is copied, as long as its height is shown the
+    // same at both levels.
+    const auto flatAt = [&](double height, std::int32_t level) {
+        return (sea && level > nearLevel + 1 && height < 0.0) || seaLayer || band;
+    };
+    const bool absolute = L - 1 > nearLevel;
+    const bool sharedFrame = surfaceColours && L - 1 != nearLevel;
+    std::array<bool, vertexCount> inFrame{};
+    for (int k = 0; k < vertexCount; ++k) {
+        const int i = k / side;
+        const int j = k % side;
+        const double height = c.heights[k];
+        const bool flat = flatAt(height, L);
+        // Below the near level the centre's absolute point is wanted too.
+        if (sharedFrame && i % 2 == 0 && j % 2 == 0 && flat == flatAt(height, L + 1) &&
+            (absolute || k != centreVertex)) {
+            c.positions[k] = positions[side * (row0 + i / 2) + col0 + j / 2];
+            inFrame[k] = true;
+            continue;
+        }
+        const Vector3i& cell = c.cells[k];
+        c.positions[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, flat ? 0.0 : height);
+    }
+
+    if (c.skirtPositions && L == nearLevel + 1) {
+        for (int k = 0; k < vertexCount; ++k) {
+            const int i = k / side;
+            const int j = k % side;
+            const double height = c.heights[k];
+            const Vector3i& cell = c.cells[k];
+            const double skirtHeight =
+                (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0 : std::max(height, 0.0);
+            (*c.skirtPositions)[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, skirtHeight);
+        }
+    }
+
+    if (restartTexture) {
+        // One level below the height image's own level the fine textures
+        // start again at 0: the coordinates stay small enough for floats,
+        // and neighbours differ by whole repeats, which do not show.
+        for (int i = 0; i < side; ++i) {
+            for (int j = 0; j < side; ++j) {
+                const int k = side * i + j;
                 c.texCoords0[2 * k] = j * 0.5f;
                 c.texCoords0[2 * k + 1] = i * 0.5f;
                 c.texCoords1[2 * k] = j * 32.0f;
@@ -351,14 +388,20 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
         }
     }
 
+    for (const double height : c.heights) {
+        lowest = std::min(lowest, height);
+        highest = std::max(highest, height);
+    }
+
     c.position = c.positions[centreVertex];
     if (L - 1 == nearLevel)
         c.localOrigin = c.position;
     else
         c.localOrigin = localOrigin;
     if (L - 1 <= nearLevel) {
-        for (Vector3d& p : c.positions)
-            p -= c.localOrigin;
+        for (int k = 0; k < vertexCount; ++k)
+            if (!inFrame[k])
+                c.positions[k] -= c.localOrigin;
         if (c.skirtPositions && L - 1 == nearLevel)
             for (Vector3d& p : *c.skirtPositions)
                 p -= c.localOrigin;

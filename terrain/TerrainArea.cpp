@@ -237,18 +237,24 @@ double TerrainArea::onArea(double longitude) const
 
 bool TerrainArea::boxContains(double longitude, double latitude) const
 {
-    longitude = onArea(longitude);
-    if (outlineKnown)
-        return outlineWest <= longitude && longitude <= outlineEast && outlineSouth <= latitude &&
-            latitude <= outlineNorth;
+    // The latitude first: it needs no wrapping, and most points a planet
+    // asks about lie north or south of most of its areas.
+    if (outlineKnown) {
+        if (!(outlineSouth <= latitude && latitude <= outlineNorth))
+            return false;
+        longitude = onArea(longitude);
+        return outlineWest <= longitude && longitude <= outlineEast;
+    }
     // A sample on the edge is on the grid also where its position was
     // computed another way: from a spacing written with seven digits, GDAL
     // puts the last column of a DEM a few centimetres beyond its corners. A
     // thousandth of a step (and never less than rounding) is allowed for.
-    const double slackX = std::max(1e-9, columns > 1 ? 1e-3 * (east() - west()) / (columns - 1) : 0.0);
     const double slackY = std::max(1e-9, rows > 1 ? 1e-3 * (north() - south()) / (rows - 1) : 0.0);
-    return west() - slackX <= longitude && longitude <= east() + slackX && south() - slackY <= latitude &&
-        latitude <= north() + slackY;
+    if (!(south() - slackY <= latitude && latitude <= north() + slackY))
+        return false;
+    longitude = onArea(longitude);
+    const double slackX = std::max(1e-9, columns > 1 ? 1e-3 * (east() - west()) / (columns - 1) : 0.0);
+    return west() - slackX <= longitude && longitude <= east() + slackX;
 }
 
 void TerrainArea::extentsFromCorners()

@@ -462,6 +462,33 @@ TEST(PlanetSurfaceQueries, AnswersDoNotDependOnWhatWasAskedBefore)
     // Some of the answers must come from each source for the test to mean anything.
     EXPECT_NE(fresh[0].height, fresh[4].height);
     EXPECT_NE(fresh[7].colour, fresh[4].colour);
+
+    // Many cells in a row, as patches ask them: columns 2^n apart on the
+    // faces around the equator (where the angle around the axis is shared
+    // down a column) and on a polar face, rows interleaved. Each answer is
+    // the one a thread asking nothing else gets.
+    std::vector<Query> grid;
+    for (const std::int32_t step : {1, 64, 1 << 12})
+        for (std::int32_t row = 0; row < 3; ++row)
+            for (std::int32_t column = -20; column <= 20; ++column) {
+                grid.push_back({{column * step, row * step + d / 3, d}, 13, 0.0});
+                grid.push_back({{-d, row * step - d / 4, column * step + d / 5}, 13, 0.0});
+                grid.push_back({{column * step + d / 7, d, row * step - d / 2}, 13, 0.0});
+            }
+    std::vector<Answer> alone(grid.size());
+    std::thread([&] {
+        for (std::size_t n = 0; n < grid.size(); ++n) {
+            Answer a{};
+            std::thread([&] { a = ask(grid[n]); }).join();
+            alone[n] = a;
+        }
+    }).join();
+    for (std::size_t n = 0; n < grid.size(); ++n) {
+        const Answer got = ask(grid[n]);
+        EXPECT_EQ(std::memcmp(&got.height, &alone[n].height, sizeof got.height), 0) << "grid query " << n;
+        EXPECT_EQ(got.colour, alone[n].colour) << "grid query " << n;
+        EXPECT_EQ(got.ground, alone[n].ground) << "grid query " << n;
+    }
 }
 
 // The global pictures read as they always did, bit for bit, wherever the

@@ -274,6 +274,64 @@ TEST(QuadtreeChild, NearLevelSubtreeSharesOneLocalOrigin)
     }
 }
 
+// Every vertex's point, at every level of a descent, is exactly the body's
+// point for its cell at its shown height (sea level where a sea covers it
+// above the near levels), in the patch's own frame: absolute above the near
+// level, relative to the near-level ancestor's centre from there on. Points a
+// child takes over from its parent must not slip into another frame or keep
+// a height the parent showed differently.
+TEST(QuadtreeChild, EveryPointIsItsCellsPointInThePatchsFrame)
+{
+    class SeaBody : public QuadtreeTestBody {
+    public:
+        bool sea = false;
+        bool hasSea() const override { return sea; }
+        // Half of the relief lies under the sea.
+        double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
+                          double base) const override
+        {
+            return QuadtreeTestBody::cellHeight(i, j, k, level, base) - 200.0 * (level == 15);
+        }
+    };
+    for (const bool sea : {false, true}) {
+        SeaBody body;
+        body.sea = sea;
+        auto root = body.makeRoot();
+        std::vector<NyQuadtree*> patches;
+        NyQuadtree* node = root.get();
+        // Two quadrants at each level, one of them carried on down.
+        while (node->level > 3) {
+            for (int q : {node->level % 4, 3 - node->level % 4}) {
+                node->createChild(q);
+                patches.push_back(node->children[q].get());
+            }
+            node = node->children[node->level % 4].get();
+        }
+        int underSea = 0;
+        for (const NyQuadtree* patch : patches) {
+            const Vector3d origin = patch->level <= NyQuadtree::nearLevel ? patch->localOrigin : Vector3d();
+            for (int k = 0; k < NyQuadtree::vertexCount; ++k) {
+                const Vector3i& c = patch->cells[k];
+                const double h = patch->heights[k];
+                const bool flat = sea && patch->level + 1 > NyQuadtree::nearLevel + 1 && h < 0.0;
+                underSea += flat;
+                Vector3d expected = body.cellToPosition(c.x, c.y, c.z, 0, flat ? 0.0 : h);
+                if (patch->level <= NyQuadtree::nearLevel)
+                    expected -= origin;
+                EXPECT_EQ(std::memcmp(&patch->positions[k], &expected, sizeof expected), 0)
+                    << (sea ? "sea, " : "") << "level " << patch->level << " vertex " << k;
+            }
+            const Vector3i& c = patch->cells[NyQuadtree::centreVertex];
+            const double h = patch->heights[NyQuadtree::centreVertex];
+            const bool flat = sea && patch->level + 1 > NyQuadtree::nearLevel + 1 && h < 0.0;
+            EXPECT_EQ(patch->position, body.cellToPosition(c.x, c.y, c.z, 0, flat ? 0.0 : h))
+                << "centre, level " << patch->level;
+        }
+        if (sea)
+            EXPECT_GT(underSea, 0) << "the sea must flatten some points for the test to mean anything";
+    }
+}
+
 TEST(QuadtreeHeight, TiesFollowTheLowerQuadrant)
 {
     QuadtreeTestBody body;
