@@ -7,6 +7,7 @@
 #include "support/DebugLog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -84,10 +85,20 @@ QByteArray NyVelmora::normalWindowGeometry() const
 void NyVelmora::keyPressEvent(QKeyEvent* e)
 {
     // The view handles F11 itself; this is for when the tool row has the keyboard.
-    if (e->key() == Qt::Key_F11)
+    if (e->key() == Qt::Key_F11) {
         toggleFullScreen();
-    else
-        Velmora::keyPressEvent(e);
+        return;
+    }
+    // The 3-D view is a window of its own inside this one. Until it is
+    // clicked, the window system may give the keyboard to this window
+    // instead, and the view's container (which holds the focus from the
+    // start) lets its keys through to here: they are the view's keys.
+    const QWidget* focused = focusWidget();
+    if (engine && (!focused || focused->objectName() == QLatin1String("nygame"))) {
+        QCoreApplication::sendEvent(engine, e);
+        return;
+    }
+    Velmora::keyPressEvent(e);
 }
 
 namespace {

@@ -32,6 +32,8 @@ ProgramWindow createProgramWindow()
     layout->setSpacing(0);
     layout->setObjectName("flayout");
     layout->addWidget(container, 1);
+    // The keyboard steers from the start, not after a first click into the view.
+    container->setFocus();
 
     p.timer = new QTimer(p.view);
     p.timer->setObjectName("movement handler");

@@ -47,8 +47,6 @@ int main(int argc, char** argv)
         options.fullScreen = options.fullScreen || saved.fullScreen;
     }
     applyLaunchOptions(program, options);
-    if (QWidget* view = program.window->glframe->findChild<QWidget*>("nygame"))
-        view->setFocus();
     const int status = app->exec();
     if (interactive) {
         UserSettings now = captureUserSettings(*program.view, *program.window);

@@ -66,6 +66,12 @@ void ProgramDriver::clickView()
     click(program.window->glframe);
 }
 
+void ProgramDriver::focusWindow()
+{
+    xdo({"windowfocus", "--sync", QString::number(program.window->winId())});
+    pump(200);
+}
+
 void ProgramDriver::key(const QString& keys)
 {
     xdo(QStringList{"key", "--delay", "60"} + keys.split(' '));

@@ -28,6 +28,7 @@ public:
     void xdo(const QStringList& args); // one xdotool command, waited for
     void click(const QWidget* widget); // a left click in a widget's middle
     void clickView(); // a click into the 3-D view (gives it the keyboard)
+    void focusWindow(); // the keyboard to the main window, as a window manager gives it
     void key(const QString& keys); // key presses, e.g. "Up" or "shift+z"
 
 private:

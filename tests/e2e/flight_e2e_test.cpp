@@ -22,6 +22,17 @@ TEST(EndToEnd, KeysSetThrustStepAndAccelerate)
     EXPECT_EQ(program.engine().player->speed, 0.0);
 }
 
+TEST(EndToEnd, KeysFlyBeforeAnyClickIntoTheView)
+{
+    // The keyboard goes to the main window, not to the view inside it: the
+    // keys are still the view's, as long as no field of the tool row has them.
+    ProgramDriver program;
+    ASSERT_TRUE(program.loaded());
+    program.focusWindow();
+    program.key("4 Up Up");
+    EXPECT_EQ(program.engine().player->speed, 200.0);
+}
+
 TEST(EndToEnd, WarpToTheMoonFromTheDestinationList)
 {
     ProgramDriver program;
