@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CellPlace;
 struct CImage;
 class NyQuadtree;
 class QDomElement;
@@ -194,7 +195,7 @@ private:
     double groundSlope(double longitude, double latitude) const;
     // Earth-type ground above the tree line turns to bare rock, above the
     // snow line (lower towards the poles) to snow, except on steep faces.
-    void coverWithSnowAndRock(RGBA& colour, double height, std::int32_t i, std::int32_t j, std::int32_t k) const;
+    void coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place) const;
     // cellColour, with the sea below height 0 or without it.
     RGBA surfaceColourAt(double height, std::int32_t i, std::int32_t j, std::int32_t k, bool withSea) const;
 };

@@ -97,36 +97,6 @@ private:
 
 thread_local CellAngles cellAngles;
 
-// Geographic position of the direction (i, j, k): +Y is north, longitude 0
-// lies towards +Z and +90° towards +X.
-double longitudeOf(std::int32_t i, std::int32_t j, std::int32_t k)
-{
-    return std::clamp(cellAngles.around(i, j, k) * kDegreesPerRadian, -180.0, 180.0);
-}
-
-double latitudeOf(std::int32_t i, std::int32_t j, std::int32_t k)
-{
-    return std::clamp(90.0 - cellAngles.fromNorth(i, j, k) * kDegreesPerRadian, -90.0, 90.0);
-}
-
-void longitudeLatitude(std::int32_t i, std::int32_t j, std::int32_t k, double& longitude, double& latitude)
-{
-    longitude = longitudeOf(i, j, k);
-    latitude = latitudeOf(i, j, k);
-}
-
-// Column u and row v of a point in a picture of the whole globe, W × H:
-// longitude −180° at column 0, the south pole at row 0.
-double globeColumn(std::int32_t i, std::int32_t j, std::int32_t k, int W)
-{
-    return (cellAngles.around(i, j, k) + math::shortPi) * W * kInverseTwoPi;
-}
-
-double globeRow(std::int32_t i, std::int32_t j, std::int32_t k, int H)
-{
-    return (1.0 - cellAngles.fromNorth(i, j, k) * kInversePi) * H;
-}
-
 // 2^n, exactly (as std::ldexp(1.0, n)), without the library call for the
 // exponents of normal numbers.
 double powerOfTwo(int n)
@@ -184,6 +154,37 @@ bool contains(const TerrainArea& area, double longitude, double latitude)
 }
 
 } // namespace
+
+// A cell's direction and its angles for one query: each angle is taken from
+// the thread's CellAngles at most once, however many of the lookups below the
+// query makes ask for it.
+class CellPlace {
+public:
+    CellPlace(std::int32_t i_, std::int32_t j_, std::int32_t k_)
+        : i(i_)
+        , j(j_)
+        , k(k_)
+        , angles(cellAngles)
+    {
+    }
+
+    double around() { return angles.around(i, j, k); }
+    double fromNorth() { return angles.fromNorth(i, j, k); }
+
+    // Geographic position: +Y is north, longitude 0 lies towards +Z and +90°
+    // towards +X.
+    double longitude() { return std::clamp(around() * kDegreesPerRadian, -180.0, 180.0); }
+    double latitude() { return std::clamp(90.0 - fromNorth() * kDegreesPerRadian, -90.0, 90.0); }
+
+    // Column u and row v in a picture of the whole globe, W × H: longitude
+    // −180° at column 0, the south pole at row 0.
+    double globeColumn(int W) { return (around() + math::shortPi) * W * kInverseTwoPi; }
+    double globeRow(int H) { return (1.0 - fromNorth() * kInversePi) * H; }
+
+private:
+    std::int32_t i, j, k;
+    CellAngles& angles;
+};
 
 SurfaceCell NyPlanet::positionToCell(double x, double y, double z) const
 {
@@ -263,8 +264,9 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     // relief that stands in for it must then keep the coast where the data has it.
     bool skippedArea = false;
     if (!areas.empty()) {
-        double longitude, latitude;
-        longitudeLatitude(i, j, k, longitude, latitude);
+        CellPlace place(i, j, k);
+        const double longitude = place.longitude();
+        const double latitude = place.latitude();
         for (const std::unique_ptr<TerrainArea>& area : areas) {
             // An area without samples or extent has nothing to give.
             if (!area || area->columns <= 0 || area->rows <= 0 || !(area->east() > area->west()) ||
@@ -284,8 +286,9 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     const int W = heightfieldWidth;
     const int Hh = heightfieldHeight;
     if (heightfieldSamples && W > 0 && Hh > 0 && level >= std::min(reliefLevel, heightfieldLevel)) {
-        const double u = globeColumn(i, j, k, W);
-        const double v = globeRow(i, j, k, Hh);
+        CellPlace place(i, j, k);
+        const double u = place.globeColumn(W);
+        const double v = place.globeRow(Hh);
         // Catmull-Rom, as the terrain areas: smoothstep's flat passes through
         // the samples terraced the relief. Columns wrap round the globe; rows
         // end at the poles (wrapped, the north pole took the south pole's
@@ -322,39 +325,41 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
 {
     const int W = picture.width;
     const int H = picture.height;
-    const int bytes = static_cast<int>(picture.bitsPerPixel / 8);
+    const auto bytes = static_cast<std::size_t>(picture.bitsPerPixel / 8);
     const long long c0 = static_cast<long long>(floorOf(column));
     const long long r0 = static_cast<long long>(floorOf(row));
     const double sc = smoothstep(column - c0);
     const double sr = smoothstep(row - r0);
     const double weights[4] = {(1 - sc) * (1 - sr), sc * (1 - sr), (1 - sc) * sr, sc * sr};
     const std::size_t left = wrapIndex(c0, W);
+    const std::size_t right = nextWrapped(left, W);
     const std::size_t bottom = wrapIndex(r0, H);
-    const std::size_t columns[4] = {left, nextWrapped(left, W), left, nextWrapped(left, W)};
-    const std::size_t rows[4] = {bottom, bottom, nextWrapped(bottom, H), nextWrapped(bottom, H)};
+    const std::size_t top = nextWrapped(bottom, H);
+    const unsigned char* texels[4] = {
+        picture.pixels + gridIndex(bottom, left, W) * bytes, picture.pixels + gridIndex(bottom, right, W) * bytes,
+        picture.pixels + gridIndex(top, left, W) * bytes, picture.pixels + gridIndex(top, right, W) * bytes};
 
-    double sum[4] = {0.0, 0.0, 0.0, 0.0};
-    for (int n = 0; n < 4; ++n) {
-        const std::size_t index = gridIndex(rows[n], columns[n], W) * static_cast<std::size_t>(bytes);
-        const unsigned char* p = picture.pixels + index;
-        // One or two channels are grey (with alpha): the grey fills red, green and blue.
-        double texel[4];
-        if (bytes >= 3) {
-            texel[0] = p[0];
-            texel[1] = p[1];
-            texel[2] = p[2];
-        } else {
-            texel[0] = texel[1] = texel[2] = p[0];
-        }
-        texel[3] = bytes >= 4 ? p[3] : 255.0;
-        for (std::size_t ch = 0; ch < 4; ++ch)
-            sum[ch] += weights[n] * texel[ch];
-    }
+    // Each channel sums the four texels in the same order. One or two
+    // channels are grey (with alpha): the grey fills red, green and blue.
+    // Without an alpha channel the colour is opaque.
     RGBA colour{};
-    for (std::size_t ch = 0; ch < 4; ++ch)
-        colour[ch] = static_cast<float>(sum[ch] / 255.0);
-    if (picture.bitsPerPixel < 32)
+    const std::size_t colourChannels = bytes >= 3 ? 3 : 1;
+    for (std::size_t ch = 0; ch < colourChannels; ++ch) {
+        double sum = 0.0;
+        for (int n = 0; n < 4; ++n)
+            sum += weights[n] * texels[n][ch];
+        colour[ch] = static_cast<float>(sum / 255.0);
+    }
+    if (colourChannels == 1)
+        colour[1] = colour[2] = colour[0];
+    if (picture.bitsPerPixel < 32) {
         colour[3] = 1.0f;
+    } else {
+        double sum = 0.0;
+        for (int n = 0; n < 4; ++n)
+            sum += weights[n] * texels[n][3];
+        colour[3] = static_cast<float>(sum / 255.0);
+    }
     return colour;
 }
 
@@ -409,10 +414,10 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
     return std::sqrt(gx * gx + gy * gy);
 }
 
-void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, std::int32_t i, std::int32_t j, std::int32_t k) const
+void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place) const
 {
     // The longitude is wanted only above the rock line.
-    const double latitude = latitudeOf(i, j, k);
+    const double latitude = place.latitude();
     // The permanent snow line: about 5 500 m in the tropics and subtropics,
     // 2 600 m at the latitude of the Alps (as the smoothed relief has them),
     // down to sea level in the polar regions.
@@ -424,7 +429,7 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, std::int32_t i,
     const double rockLine = snowLine - 500.0;
     if (height <= rockLine - 300.0)
         return;
-    const double longitude = longitudeOf(i, j, k);
+    const double longitude = place.longitude();
     const double slope = groundSlope(longitude, latitude);
     const auto ramp = [](double t) { return smoothstep(std::clamp(t, 0.0, 1.0)); };
     // Snow does not hold on faces steeper than about 30 degrees (0.6): there
@@ -464,10 +469,11 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
 
     RGBA colour{};
     const CImage* sampled = nullptr;
+    CellPlace place(i, j, k);
 
     if (!areas.empty()) {
-        double longitude, latitude;
-        longitudeLatitude(i, j, k, longitude, latitude);
+        const double longitude = place.longitude();
+        const double latitude = place.latitude();
         for (const std::unique_ptr<TerrainArea>& area : areas) {
             if (!area || !area->picture || !area->picture->pixels || area->picture->width <= 0 ||
                 area->picture->height <= 0 || !(area->east() > area->west()) || !(area->north() > area->south()) ||
@@ -493,8 +499,8 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
         }
     }
     if (!sampled && colourImage && colourImage->pixels && colourImage->width > 0 && colourImage->height > 0) {
-        const double column = globeColumn(i, j, k, colourImage->width);
-        const double row = globeRow(i, j, k, colourImage->height);
+        const double column = place.globeColumn(colourImage->width);
+        const double row = place.globeRow(colourImage->height);
         colour = samplePicture(*colourImage, column, row);
         sampled = colourImage.get();
     }
@@ -535,7 +541,7 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
     }
 
     if (type == Earth && height > 0.0)
-        coverWithSnowAndRock(colour, height, i, j, k);
+        coverWithSnowAndRock(colour, height, place);
 
     // A little height-dependent noise keeps flat colour bands from showing.
     const double e = (remainderBy16(std::trunc(height)) - 8.0) / 256.0;

@@ -168,23 +168,22 @@ PatchOccupancy placeObjects(const PatchInput& patch)
     auto parentObject = [&](int z) { return patch.parentObjects ? patch.parentObjects[z] : nullptr; };
     auto parentValue = [&](int z) { return patch.parentValues ? patch.parentValues[z] : 0; };
 
-    float suitability = 1.0f;
+    // How well vertex k suits the kind: asked only where a draw is made.
+    const auto suitabilityAt = [&](int k) -> float {
+        const float* colour = patch.colours + 4 * k;
+        if (patch.ring) {
+            const double alpha = patch.ring->image
+                ? ringAlpha(*patch.ring->image, patch.cells[k], patch.faceResolution, patch.heightfieldSize)
+                : 255.0;
+            return alpha / 255.0 * colour[3] < kMinRingOpacity ? 0.0f : 1.0f;
+        }
+        return plantOnPlanet ? plantSuitability(colour[0], colour[1], colour[2]) : 1.0f;
+    };
+
     for (int i = 0; i < kSide; ++i) {
         for (int j = 0; j < kSide; ++j) {
             const int k = i * kSide + j;
             const double h = patch.heights[k];
-            const float* colour = patch.colours + 4 * k;
-
-            if (kind) {
-                if (patch.ring) {
-                    const double alpha = patch.ring->image
-                        ? ringAlpha(*patch.ring->image, patch.cells[k], patch.faceResolution, patch.heightfieldSize)
-                        : 255.0;
-                    suitability = alpha / 255.0 * colour[3] < kMinRingOpacity ? 0.0f : 1.0f;
-                } else if (plantOnPlanet) {
-                    suitability = plantSuitability(colour[0], colour[1], colour[2]);
-                }
-            }
 
             const int X = 4 * (patch.quadrant % 2) + j / 2;
             const int Y = 4 * (patch.quadrant / 2) + i / 2;
@@ -216,7 +215,7 @@ PatchOccupancy placeObjects(const PatchInput& patch)
             // The generator is only asked where the height fits, so the draws
             // of a patch depend on its heights as well as its seed.
             if (tryPlace && kind && kind->minAltitude < h && h < kind->maxAltitude) {
-                const int p = static_cast<int>(suitability * kind->density * 255);
+                const int p = static_cast<int>(suitabilityAt(k) * kind->density * 255);
                 if (!draws)
                     draws.emplace(seed);
                 const int r = draws->next() & 255;

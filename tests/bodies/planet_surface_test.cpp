@@ -355,6 +355,49 @@ TEST_F(SurfaceFixture, ColourPictureRowsCountFromTheBottom)
     expectColour(planet.cellColour(-1000.0, 0, 0, 8), {0.1f, 0.2f, 0.3f, 1.0f}, "sea over picture");
 }
 
+// Every picture format blends the four texels around a point the same way:
+// grey (with or without alpha) fills red, green and blue, and only a picture
+// with four channels gives the colour its alpha.
+TEST_F(SurfaceFixture, EveryPictureFormatBlendsItsFourTexels)
+{
+    struct Format {
+        GLenum format;
+        int channels;
+    };
+    const Format formats[] = {{GL_LUMINANCE, 1}, {GL_LUMINANCE_ALPHA, 2}, {GL_RGB, 3}, {GL_RGBA, 4}};
+    constexpr int W = 5, H = 3;
+    // A cell between texel centres in both directions, away from the seam.
+    const std::int32_t d = planet.faceResolution / 2;
+    const Vector3i cell(d / 3, d / 5, d);
+    const double u = (std::atan2(double(cell.x), double(cell.z)) + math::shortPi) * W * 0.15915494309189498;
+    const double v =
+        (1.0 - std::atan2(std::hypot(double(cell.x), double(cell.z)), double(cell.y)) * 0.31830988618378997) * H;
+    const auto c0 = static_cast<long long>(std::floor(u)), r0 = static_cast<long long>(std::floor(v));
+    ASSERT_GT(u - c0, 0.1);
+    ASSERT_GT(v - r0, 0.1);
+    const auto smooth = [](double t) { return t * t * (3.0 - 2.0 * t); };
+    const double sc = smooth(u - c0), sr = smooth(v - r0);
+    const double w[4] = {(1 - sc) * (1 - sr), sc * (1 - sr), (1 - sc) * sr, sc * sr};
+    const long long cs[4] = {c0, (c0 + 1) % W, c0, (c0 + 1) % W}, rs[4] = {r0, r0, (r0 + 1) % H, (r0 + 1) % H};
+    for (const Format& f : formats) {
+        std::vector<std::uint8_t> texels(W * H * f.channels);
+        for (std::size_t n = 0; n < texels.size(); ++n)
+            texels[n] = static_cast<std::uint8_t>((n * 97 + 13) % 256);
+        planet.colourImage = rgbPicture(W, H, texels, f.format);
+        const auto blend = [&](int channel) {
+            double sum = 0.0;
+            for (int n = 0; n < 4; ++n)
+                sum += w[n] * texels[(rs[n] * W + cs[n]) * f.channels + channel];
+            return static_cast<float>(sum / 255.0);
+        };
+        RGBA want{};
+        for (int ch = 0; ch < 3; ++ch)
+            want[ch] = static_cast<float>(std::clamp(blend(f.channels >= 3 ? ch : 0) + (-8.0 / 256.0), 0.0, 0.9999));
+        want[3] = f.channels == 4 ? blend(3) : 1.0f;
+        EXPECT_EQ(planet.cellColour(0.0, cell.x, cell.y, cell.z), want) << f.channels << " channels";
+    }
+}
+
 TEST_F(SurfaceFixture, AreaPicturesComeBeforeThePlanetsPicture)
 {
     planet.colourImage = rgbPicture(1, 1, {255, 255, 255});
