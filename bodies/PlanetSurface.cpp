@@ -365,6 +365,9 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
 
 double NyPlanet::groundSlope(double longitude, double latitude) const
 {
+    // A hole in the data beside the point leaves the slope unknown: flat, as
+    // where there is no data at all (not a NaN that would spoil the colour).
+    const auto measured = [](double slope) { return std::isnan(slope) ? 0.0 : slope; };
     // Metres per degree along the meridian and along the parallel.
     const double perDegreeNorth = radius * math::shortPi / 180.0;
     const double perDegreeEast = std::max(perDegreeNorth * std::cos(latitude * math::shortPi / 180.0), 1e-6);
@@ -389,7 +392,7 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
         }
         const double gx = (areaHeight(*area, e, latitude) - areaHeight(*area, w, latitude)) / ((e - w) * perDegreeEast);
         const double gy = (areaHeight(*area, lon, n) - areaHeight(*area, lon, s)) / ((n - s) * perDegreeNorth);
-        return std::sqrt(gx * gx + gy * gy);
+        return measured(std::sqrt(gx * gx + gy * gy));
     }
     const int W = heightfieldWidth;
     const int Hh = heightfieldHeight;
@@ -411,12 +414,12 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
     };
     const double gx = (S(east, r) - S(west, r)) / (2.0 * 360.0 / W * perDegreeEast);
     const double gy = (S(c, above) - S(c, below)) / (static_cast<double>(above - below) * 180.0 / Hh * perDegreeNorth);
-    return std::sqrt(gx * gx + gy * gy);
+    return measured(std::sqrt(gx * gx + gy * gy));
 }
 
 void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place) const
 {
-    // The longitude is wanted only above the rock line.
+    // The longitude is wanted only above the snow line.
     const double latitude = place.latitude();
     // The permanent snow line: about 5 500 m in the tropics and subtropics,
     // 2 600 m at the latitude of the Alps (as the smoothed relief has them),
@@ -429,14 +432,18 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& plac
     const double rockLine = snowLine - 500.0;
     if (height <= rockLine - 300.0)
         return;
-    const double longitude = place.longitude();
-    const double slope = groundSlope(longitude, latitude);
     const auto ramp = [](double t) { return smoothstep(std::clamp(t, 0.0, 1.0)); };
-    // Snow does not hold on faces steeper than about 30 degrees (0.6): there
-    // the rock shows through, grey.
-    const double steep = ramp((slope - 0.3) / 0.3);
     const double rock = ramp((height - (rockLine - 300.0)) / 600.0);
-    const double snow = ramp((height - snowLine) / 500.0) * (1.0 - steep);
+    // Snow does not hold on faces steeper than about 30 degrees (0.6): there
+    // the rock shows through, grey. Up to the snow line there is no snow
+    // whatever the slope (the slope is a number, so 0 × (1 − steep) is 0),
+    // and the slope, with the longitude it needs, is not looked up.
+    double snow = 0.0;
+    if (height > snowLine) {
+        const double slope = groundSlope(place.longitude(), latitude);
+        const double steep = ramp((slope - 0.3) / 0.3);
+        snow = ramp((height - snowLine) / 500.0) * (1.0 - steep);
+    }
     static constexpr float kRock[3] = {0.47f, 0.45f, 0.43f};
     static constexpr float kSnow[3] = {0.96f, 0.97f, 0.99f};
     for (std::size_t ch = 0; ch < 3; ++ch) {

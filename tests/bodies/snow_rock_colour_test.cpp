@@ -201,3 +201,31 @@ TEST(SnowAndRock, TwoRowHeightPictureGivesTheSlopeAcrossItsRows)
 }
 
 } // namespace
+
+// Where an area has a hole beside a point, the ground's slope there cannot be
+// measured: it counts as flat, as where no data lies under the point at all,
+// and the colour stays a colour (the hole once made it NaN) on every side of
+// the hole and at every height around the snow line.
+TEST(SnowAndRock, BesideAHoleTheSlopeCountsAsFlat)
+{
+    struct Hole {
+        int column, row;
+        const char* side;
+    } holes[] = {{3, 2, "east"}, {1, 2, "west"}, {2, 3, "north"}, {2, 1, "south"}};
+    NyPlanet flat;
+    flat.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
+    flat.areas.push_back(alpineArea(false));
+    for (const Hole& hole : holes) {
+        NyPlanet planet;
+        planet.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
+        planet.areas.push_back(alpineArea(false));
+        planet.areas.back()->setFromFloat(hole.column, hole.row, TerrainArea::noData);
+        const Vector3i cell = cellAt(planet, 10.02, 46.02);
+        for (const double height : {2200.0, 2500.0, 2700.0, 3000.0, 4000.0}) {
+            const RGBA got = planet.cellColour(height, cell.x, cell.y, cell.z);
+            for (int ch = 0; ch < 4; ++ch)
+                EXPECT_TRUE(std::isfinite(got[ch])) << hole.side << ", " << height << " m, channel " << ch;
+            EXPECT_EQ(got, flat.cellColour(height, cell.x, cell.y, cell.z)) << hole.side << ", " << height << " m";
+        }
+    }
+}
