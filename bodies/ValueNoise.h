@@ -28,9 +28,11 @@ public:
     // [−0.99999, 0.99999]. Coordinates wrap modulo 2^32, so a negative cell is
     // hashed as 2^32 minus its magnitude.
     double noiseAt(const double* coordinates) const;
+    // Three coordinates; with four dimensions the fourth is 0 (it is never
+    // read from beyond the three given).
     double noiseAt(double x, double y, double z) const
     {
-        const double c[3] = {x, y, z};
+        const double c[4] = {x, y, z, 0.0};
         return noiseAt(c);
     }
     // noiseAt(x, y, z) at a whole cell, without the wrapping and blending

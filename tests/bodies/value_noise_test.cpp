@@ -124,6 +124,22 @@ TEST(ValueNoise, IntegerCoordinatesGiveTheLatticeValueOfTheCell)
     EXPECT_DOUBLE_EQ(n.noiseAt(-4294967296.0 - 1.0, 0.0, 0.0), n.noiseAt(-1.0, 0.0, 0.0));
 }
 
+// Noise of four dimensions asked at three coordinates takes the fourth as 0:
+// the same numbers as three dimensions, between lattice points and on them.
+TEST(ValueNoise, ThreeCoordinatesOfFourDimensionsTakeTheFourthAsZero)
+{
+    ValueNoise three;
+    three.initNoise(3, 1234);
+    ValueNoise four;
+    four.initNoise(4, 1234);
+    ASSERT_EQ(four.dimensions, 4);
+    const double points[][3] = {
+        {0.0, 0.0, 0.0}, {5.0, 17.0, 300.0}, {0.25, 0.5, 0.75}, {-3.5, 2.125, 9.0}, {1e6 + 0.5, -7.25, 3.0}};
+    for (const auto& p : points)
+        EXPECT_EQ(four.noiseAt(p[0], p[1], p[2]), three.noiseAt(p[0], p[1], p[2]))
+            << p[0] << " " << p[1] << " " << p[2];
+}
+
 TEST(ValueNoise, BlendsBetweenLatticePointsAndStaysInsideTheLimits)
 {
     const ValueNoise line = withTable(1, identityTable());
