@@ -13,24 +13,21 @@ namespace {
 
 TEST(EndToEnd, KeysSetThrustStepAndAccelerate)
 {
-    ProgramDriver program;
-    ASSERT_TRUE(program.loaded());
-    program.clickView();
-    program.key("5 Up Up Up");
-    EXPECT_EQ(program.engine().player->speed, 3000.0);
-    program.key("space");
-    EXPECT_EQ(program.engine().player->speed, 0.0);
-}
-
-TEST(EndToEnd, KeysFlyBeforeAnyClickIntoTheView)
-{
-    // The keyboard goes to the main window, not to the view inside it: the
-    // keys are still the view's, as long as no field of the tool row has them.
-    ProgramDriver program;
-    ASSERT_TRUE(program.loaded());
-    program.focusWindow();
-    program.key("4 Up Up");
-    EXPECT_EQ(program.engine().player->speed, 200.0);
+    // The view gets the keyboard by a click into it, or the window system gives
+    // it to the main window (as a window manager does on activation), which
+    // passes the view's keys on as long as no field of the tool row has them.
+    for (const bool click : {true, false}) {
+        ProgramDriver program;
+        ASSERT_TRUE(program.loaded());
+        if (click)
+            program.clickView();
+        else
+            program.focusWindow();
+        program.key("5 Up Up Up");
+        EXPECT_EQ(program.engine().player->speed, 3000.0) << (click ? "clicked" : "main window");
+        program.key("space");
+        EXPECT_EQ(program.engine().player->speed, 0.0) << (click ? "clicked" : "main window");
+    }
 }
 
 TEST(EndToEnd, WarpToTheMoonFromTheDestinationList)
