@@ -134,6 +134,52 @@ void BM_CreateChildDemoEarth(benchmark::State& state)
 }
 BENCHMARK(BM_CreateChildDemoEarth)->Args({18, 0})->Args({14, 0})->Args({10, 0})->Args({10, 1});
 
+// The same without the repeats: each iteration builds a child no iteration
+// just before it built, one of the four of 64 neighbouring parents at the
+// level in turn (the whole next level under a patch three levels up), so
+// nothing a surface keeps from one query to the next (angles of a cell, of a
+// column) is found from an earlier build of the same patch.
+void BM_CreateChildFresh(benchmark::State& state)
+{
+    NyPlanet* earth = benchEarth();
+    if (!earth) {
+        state.SkipWithError("no OpenGL context for building a planet");
+        return;
+    }
+    const int level = static_cast<int>(state.range(0));
+    NyQuadtree* top = earth->faceRoots[0].get();
+    while (top->level > level + 3) {
+        if (!top->children[3])
+            top->createChild(3);
+        top = top->children[3].get();
+    }
+    std::vector<NyQuadtree*> parents{top};
+    while (parents.front()->level > level) {
+        std::vector<NyQuadtree*> next;
+        for (NyQuadtree* p : parents)
+            for (int q = 0; q < 4; ++q) {
+                if (!p->children[q])
+                    p->createChild(q);
+                next.push_back(p->children[q].get());
+            }
+        parents = std::move(next);
+    }
+    for (NyQuadtree* p : parents)
+        for (auto& child : p->children)
+            child.reset();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        NyQuadtree* parent = parents[(n / 4) % parents.size()];
+        const int q = static_cast<int>(n % 4);
+        parent->createChild(q);
+        benchmark::DoNotOptimize(parent->children[q]->positions.data());
+        parent->children[q].reset();
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CreateChildFresh)->Arg(18)->Arg(14)->Arg(10);
+
 // Patches per second built through the worker rounds (0: in the frame), all
 // the way down from a face root to level 10 around one cell, attaching and
 // placing included; the tree is cut back to the root between iterations.
