@@ -87,6 +87,18 @@ void createChildOver(benchmark::State& state, NyPlanet* planet, const Vector3d& 
     state.SetItemsProcessed(state.iterations());
 }
 
+// The patch of the given level reached from a face root through quadrant 3
+// at every step, built on the way down.
+NyQuadtree* patchAlongQuadrant3(NyQuadtree* node, int level)
+{
+    while (node->level > level) {
+        if (!node->children[3])
+            node->createChild(3);
+        node = node->children[3].get();
+    }
+    return node;
+}
+
 // Patches per second on one core: child 0 of a patch at the given level, built
 // and freed again.
 void BM_CreateChild(benchmark::State& state)
@@ -96,13 +108,7 @@ void BM_CreateChild(benchmark::State& state)
         state.SkipWithError("no OpenGL context for building a planet");
         return;
     }
-    const int level = static_cast<int>(state.range(0));
-    NyQuadtree* node = earth->faceRoots[0].get();
-    while (node->level > level) {
-        if (!node->children[3])
-            node->createChild(3);
-        node = node->children[3].get();
-    }
+    NyQuadtree* node = patchAlongQuadrant3(earth->faceRoots[0].get(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
         node->createChild(0);
         benchmark::DoNotOptimize(node->children[0]->positions.data());
@@ -147,12 +153,7 @@ void BM_CreateChildFresh(benchmark::State& state)
         return;
     }
     const int level = static_cast<int>(state.range(0));
-    NyQuadtree* top = earth->faceRoots[0].get();
-    while (top->level > level + 3) {
-        if (!top->children[3])
-            top->createChild(3);
-        top = top->children[3].get();
-    }
+    NyQuadtree* top = patchAlongQuadrant3(earth->faceRoots[0].get(), level + 3);
     std::vector<NyQuadtree*> parents{top};
     while (parents.front()->level > level) {
         std::vector<NyQuadtree*> next;

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::int64_t l1Distance(const Vector3i& a, const Vector3i& b)
-{
-    return std::llabs(static_cast<std::int64_t>(a.x) - b.x) + std::llabs(static_cast<std::int64_t>(a.y) - b.y) +
-        std::llabs(static_cast<std::int64_t>(a.z) - b.z);
-}
-
 // Integer average of two cells, each sum halved with truncation toward zero.
 Vector3i midCell(const Vector3i& a, const Vector3i& b)
 {
@@ -188,7 +182,7 @@ void NyQuadtree::collectWanted(C3DCamera* camera, const Vector3i& cameraCell, st
     visible = camera ? camera->isVisible(this) : true;
     const std::int64_t T = splitDistance(level, frameOf(camera).quality);
     for (int q = 0; q < 4; ++q) {
-        if (level <= minimumLevel || l1Distance(cameraCell, cells[quadrantCentre[q]]) > T)
+        if (level <= minimumLevel || cellDistance(cameraCell, cells[quadrantCentre[q]]) > T)
             continue;
         if (children[q])
             children[q]->collectWanted(camera, cameraCell, minimumLevel, out);
@@ -202,7 +196,7 @@ void NyQuadtree::walk(C3DCamera* camera, const Vector3i& cameraCell, std::int32_
     visible = camera ? camera->isVisible(this) : true;
     const std::int64_t T = splitDistance(level, frameOf(camera).quality);
     for (int q = 0; q < 4; ++q) {
-        const bool wanted = level > minimumLevel && l1Distance(cameraCell, cells[quadrantCentre[q]]) <= T;
+        const bool wanted = level > minimumLevel && cellDistance(cameraCell, cells[quadrantCentre[q]]) <= T;
         if (!wanted) {
             if (mode != Walk::Hold)
                 children[q].reset();
@@ -233,7 +227,7 @@ void NyQuadtree::walk(C3DCamera* camera, const Vector3i& cameraCell, std::int32_
     const std::int64_t bandEdge = owner->faceResolution / 2;
     const bool band = onRingBand();
     for (int e = 0; e < 4; ++e)
-        neighbourSplit[(e + 2) % 4] = l1Distance(cameraCell, neighbourCentre[e]) <= 2 * T ||
+        neighbourSplit[(e + 2) % 4] = cellDistance(cameraCell, neighbourCentre[e]) <= 2 * T ||
             (band && std::llabs(std::int64_t(neighbourCentre[e].y)) > bandEdge);
 }
 
@@ -451,7 +445,7 @@ int NyQuadtree::nearestQuadrant(const Vector3i& cell) const
     std::int64_t best = 4 * static_cast<std::int64_t>(owner->faceResolution);
     int chosen = 0;
     for (int q = 0; q < 4; ++q) {
-        const std::int64_t d = l1Distance(cell, cells[quadrantCentre[q]]);
+        const std::int64_t d = cellDistance(cell, cells[quadrantCentre[q]]);
         if (d < best) {
             best = d;
             chosen = q;
@@ -474,7 +468,7 @@ double NyQuadtree::heightAt(const Vector3i& cell) const
     std::int64_t best = 4 * static_cast<std::int64_t>(owner->faceResolution);
     int chosen = 0;
     for (int k = 0; k < vertexCount; ++k) {
-        const std::int64_t d = l1Distance(cell, node->cells[k]);
+        const std::int64_t d = cellDistance(cell, node->cells[k]);
         if (d < best) {
             best = d;
             chosen = k;

@@ -8,7 +8,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -16,9 +15,7 @@ namespace {
 
 int gridDistance(const Vector3i& a, const Vector3i& b)
 {
-    const std::int64_t d =
-        std::llabs(std::int64_t(a.x) - b.x) + std::llabs(std::int64_t(a.y) - b.y) + std::llabs(std::int64_t(a.z) - b.z);
-    return static_cast<int>(std::min<std::int64_t>(d, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<std::int64_t>(cellDistance(a, b), std::numeric_limits<int>::max()));
 }
 
 } // namespace
