@@ -105,6 +105,8 @@ public:
     RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
     // The land colour even where the sea covers the ground.
     RGBA groundColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
+    // The angles of the cells, worked out together (see CellAngles).
+    void prepareCells(const Vector3i* cells, int count) const override;
     bool hasSea() const override { return hasWater; }
     bool isSeaLayer() const override { return type == SeaLayer; }
     bool shadesRelief() const override { return true; }
@@ -191,8 +193,9 @@ private:
     double areaHeight(const TerrainArea& area, double longitude, double latitude) const;
     // Steepness of the ground (rise over run) from the data under a point: a
     // terrain area's samples where one covers it, else the global height
-    // picture's; 0 without either.
-    double groundSlope(double longitude, double latitude) const;
+    // picture's; 0 without either. `inverseCosineSquared` is 1 / cos² of the
+    // latitude (see CellPlace), which stretches the east-west differences.
+    double groundSlope(double longitude, double latitude, double inverseCosineSquared) const;
     // Earth-type ground above the tree line turns to bare rock, above the
     // snow line (lower towards the poles) to snow, except on steep faces.
     void coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place) const;

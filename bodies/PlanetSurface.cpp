@@ -20,6 +20,9 @@ namespace {
 constexpr double kDegreesPerRadian = 57.295779513082195;
 constexpr double kInverseTwoPi = 0.15915494309189498;
 constexpr double kInversePi = 0.31830988618378997;
+// A picture's bytes to 0 … 1 by a multiplication: the same as dividing by 255
+// up to rounding, without a division in each channel.
+constexpr double kInverse255 = 1.0 / 255.0;
 // Patches at this level and finer are drawn in the near depth range; from
 // here on the relief must not push a point across sea level.
 constexpr std::int32_t kNearLevel = LODObject::nearLevel;
@@ -29,9 +32,12 @@ double smoothstep(double t)
     return t * t * (3.0 - 2.0 * t);
 }
 
-// n wrapped into 0 … size − 1, as an index.
+// n wrapped into 0 … size − 1, as an index. Nearly every n asked already
+// lies there: it is taken as it is, without the division.
 std::size_t wrapIndex(long long n, int size)
 {
+    if (n >= 0 && n < size)
+        return static_cast<std::size_t>(n);
     const long long m = n % size;
     return static_cast<std::size_t>(m < 0 ? m + size : m);
 }
@@ -50,11 +56,63 @@ std::size_t gridIndex(std::size_t row, std::size_t column, int width)
 // the last cell it was asked about. The angle around the axis depends on i and
 // k alone, and on the four faces around the equator one of them is the face's
 // own constant: the vertices of a patch column share it. Those are kept in a
-// small table by (i, k), so a patch computes it about once per column. The
-// answers are the same numbers, asked again or not.
+// small table by (i, k), so a patch computes it about once per column.
+//
+// A patch names the cells it is about to ask about (prepare), and the angle
+// down from the pole of all of them is worked out first, one atan2 after the
+// other: with nothing waiting on each, the processor overlaps them, where a
+// vertex that starts its own atan2 waits for it before its height or colour
+// can go on. The patch then
+// asks in the order it named the cells, a few times per cell, so a look at the
+// current entry and the next finds them.
+//
+// The answers are the same numbers, asked again or not, prepared or not.
 class CellAngles {
 public:
-    double around(std::int32_t i, std::int32_t, std::int32_t k)
+    double around(std::int32_t i, std::int32_t, std::int32_t k) { return columnAround(i, k); }
+
+    double fromNorth(std::int32_t i, std::int32_t j, std::int32_t k)
+    {
+        if (const Prepared* p = prepared(i, j, k))
+            return p->fromNorth;
+        if (!haveFromNorth || i != cellI || j != cellJ || k != cellK) {
+            fromNorthValue = fromNorthOf(i, j, k);
+            cellI = i;
+            cellJ = j;
+            cellK = k;
+            haveFromNorth = true;
+        }
+        return fromNorthValue;
+    }
+
+    void prepare(const Vector3i* cells, int count)
+    {
+        preparedCount = std::clamp(count, 0, static_cast<int>(entries.size()));
+        cursor = 0;
+        for (int n = 0; n < preparedCount; ++n) {
+            const Vector3i& c = cells[n];
+            entries[static_cast<std::size_t>(n)] = {c, fromNorthOf(c.x, c.y, c.z)};
+        }
+    }
+
+private:
+    struct AroundSlot {
+        std::int32_t i = 0, k = 0;
+        bool known = false;
+        double value = 0.0;
+    };
+    struct Prepared {
+        Vector3i cell;
+        double fromNorth = 0.0;
+    };
+
+    static double fromNorthOf(std::int32_t i, std::int32_t j, std::int32_t k)
+    {
+        const double di = i, dk = k;
+        return std::atan2(std::sqrt(di * di + dk * dk), static_cast<double>(j));
+    }
+
+    double columnAround(std::int32_t i, std::int32_t k)
     {
         // A multiplicative hash: patch columns lie 2^n cells apart, which
         // low bits alone would send to one slot.
@@ -70,29 +128,25 @@ public:
         return slot.value;
     }
 
-    double fromNorth(std::int32_t i, std::int32_t j, std::int32_t k)
+    // The prepared entry of the cell: the current one, or the next (which
+    // becomes current); none when the cell is asked out of turn.
+    const Prepared* prepared(std::int32_t i, std::int32_t j, std::int32_t k)
     {
-        if (!haveFromNorth || i != cellI || j != cellJ || k != cellK) {
-            const double di = i, dk = k;
-            fromNorthValue = std::atan2(std::sqrt(di * di + dk * dk), static_cast<double>(j));
-            cellI = i;
-            cellJ = j;
-            cellK = k;
-            haveFromNorth = true;
-        }
-        return fromNorthValue;
+        const auto is = [&](const Prepared& p) { return p.cell.x == i && p.cell.y == j && p.cell.z == k; };
+        if (cursor < preparedCount && is(entries[static_cast<std::size_t>(cursor)]))
+            return &entries[static_cast<std::size_t>(cursor)];
+        if (cursor + 1 < preparedCount && is(entries[static_cast<std::size_t>(cursor + 1)]))
+            return &entries[static_cast<std::size_t>(++cursor)];
+        return nullptr;
     }
 
-private:
-    struct AroundSlot {
-        std::int32_t i = 0, k = 0;
-        bool known = false;
-        double value = 0.0;
-    };
     std::array<AroundSlot, 32> aroundSlots{};
     std::int32_t cellI = 0, cellJ = 0, cellK = 0;
     bool haveFromNorth = false;
     double fromNorthValue = 0.0;
+    std::array<Prepared, TerrainSource::patchVertices> entries{};
+    int preparedCount = 0;
+    int cursor = 0;
 };
 
 thread_local CellAngles cellAngles;
@@ -181,10 +235,26 @@ public:
     double globeColumn(int W) { return (around() + math::shortPi) * W * kInverseTwoPi; }
     double globeRow(int H) { return (1.0 - fromNorth() * kInversePi) * H; }
 
+    // 1 / cos²(latitude), from the direction itself: cos(latitude) is
+    // √(i² + k²) / |(i, j, k)|, so this is (i² + j² + k²) / (i² + k²), the
+    // same number up to rounding. It needs neither angle, so it is ready long
+    // before the atan2 behind latitude() is. Infinite on the polar axis.
+    double inverseCosineSquared() const
+    {
+        const double di = i, dj = j, dk = k;
+        const double axial = di * di + dk * dk;
+        return (axial + dj * dj) / axial;
+    }
+
 private:
     std::int32_t i, j, k;
     CellAngles& angles;
 };
+
+void NyPlanet::prepareCells(const Vector3i* cells, int count) const
+{
+    cellAngles.prepare(cells, count);
+}
 
 SurfaceCell NyPlanet::positionToCell(double x, double y, double z) const
 {
@@ -348,7 +418,7 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
         double sum = 0.0;
         for (int n = 0; n < 4; ++n)
             sum += weights[n] * texels[n][ch];
-        colour[ch] = static_cast<float>(sum / 255.0);
+        colour[ch] = static_cast<float>(sum * kInverse255);
     }
     if (colourChannels == 1)
         colour[1] = colour[2] = colour[0];
@@ -358,19 +428,30 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
         double sum = 0.0;
         for (int n = 0; n < 4; ++n)
             sum += weights[n] * texels[n][3];
-        colour[3] = static_cast<float>(sum / 255.0);
+        colour[3] = static_cast<float>(sum * kInverse255);
     }
     return colour;
 }
 
-double NyPlanet::groundSlope(double longitude, double latitude) const
+double NyPlanet::groundSlope(double longitude, double latitude, double inverseCosineSquared) const
 {
     // A hole in the data beside the point leaves the slope unknown: flat, as
     // where there is no data at all (not a NaN that would spoil the colour).
     const auto measured = [](double slope) { return std::isnan(slope) ? 0.0 : slope; };
-    // Metres per degree along the meridian and along the parallel.
+    // Metres per degree along the meridian. A degree along the parallel is
+    // cos(latitude) of that, but never below 1e-6 m (at the poles): the east
+    // gradient is the one a degree north long would give, stretched by
+    // perDegreeNorth / perDegreeEast = min(1 / cos(latitude), perDegreeNorth / 1e-6).
+    // Squared, that is the inverse cosine squared, capped; the slope needs
+    // only the square, so no cosine and no division waits on the latitude.
     const double perDegreeNorth = radius * math::shortPi / 180.0;
-    const double perDegreeEast = std::max(perDegreeNorth * std::cos(latitude * math::shortPi / 180.0), 1e-6);
+    const double stretchCap = perDegreeNorth * 1e6;
+    // A NaN (a cell on no direction at all) counts as the pole.
+    const double eastStretchSquared =
+        inverseCosineSquared < stretchCap * stretchCap ? inverseCosineSquared : stretchCap * stretchCap;
+    const auto slopeOf = [&](double eastAsIfNorth, double north) {
+        return measured(std::sqrt(eastAsIfNorth * eastAsIfNorth * eastStretchSquared + north * north));
+    };
     for (const std::unique_ptr<TerrainArea>& area : areas) {
         if (!area || area->columns < 2 || area->rows < 2 || !(area->east() > area->west()) ||
             !(area->north() > area->south()) || !contains(*area, longitude, latitude))
@@ -390,9 +471,10 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
             s = latitude - dy;
             n = latitude + dy;
         }
-        const double gx = (areaHeight(*area, e, latitude) - areaHeight(*area, w, latitude)) / ((e - w) * perDegreeEast);
+        const double gx =
+            (areaHeight(*area, e, latitude) - areaHeight(*area, w, latitude)) / ((e - w) * perDegreeNorth);
         const double gy = (areaHeight(*area, lon, n) - areaHeight(*area, lon, s)) / ((n - s) * perDegreeNorth);
-        return measured(std::sqrt(gx * gx + gy * gy));
+        return slopeOf(gx, gy);
     }
     const int W = heightfieldWidth;
     const int Hh = heightfieldHeight;
@@ -412,9 +494,11 @@ double NyPlanet::groundSlope(double longitude, double latitude) const
     const auto S = [&](std::size_t column, std::size_t row) {
         return static_cast<double>(samples[gridIndex(row, column, W)]);
     };
-    const double gx = (S(east, r) - S(west, r)) / (2.0 * 360.0 / W * perDegreeEast);
-    const double gy = (S(c, above) - S(c, below)) / (static_cast<double>(above - below) * 180.0 / Hh * perDegreeNorth);
-    return measured(std::sqrt(gx * gx + gy * gy));
+    // Metres per sample step, worked out while the samples are fetched: the
+    // differences are then scaled by a multiplication.
+    const double perEastStep = 1.0 / (2.0 * 360.0 / W * perDegreeNorth);
+    const double perNorthStep = 1.0 / (static_cast<double>(above - below) * 180.0 / Hh * perDegreeNorth);
+    return slopeOf((S(east, r) - S(west, r)) * perEastStep, (S(c, above) - S(c, below)) * perNorthStep);
 }
 
 void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place) const
@@ -433,16 +517,18 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& plac
     if (height <= rockLine - 300.0)
         return;
     const auto ramp = [](double t) { return smoothstep(std::clamp(t, 0.0, 1.0)); };
-    const double rock = ramp((height - (rockLine - 300.0)) / 600.0);
+    // Multiplications by the inverse widths rather than divisions: the same
+    // ramps up to rounding, without a division's wait in every vertex's chain.
+    const double rock = ramp((height - (rockLine - 300.0)) * (1.0 / 600.0));
     // Snow does not hold on faces steeper than about 30 degrees (0.6): there
     // the rock shows through, grey. Up to the snow line there is no snow
     // whatever the slope (the slope is a number, so 0 × (1 − steep) is 0),
     // and the slope, with the longitude it needs, is not looked up.
     double snow = 0.0;
     if (height > snowLine) {
-        const double slope = groundSlope(place.longitude(), latitude);
-        const double steep = ramp((slope - 0.3) / 0.3);
-        snow = ramp((height - snowLine) / 500.0) * (1.0 - steep);
+        const double slope = groundSlope(place.longitude(), latitude, place.inverseCosineSquared());
+        const double steep = ramp((slope - 0.3) * (1.0 / 0.3));
+        snow = ramp((height - snowLine) * (1.0 / 500.0)) * (1.0 - steep);
     }
     static constexpr float kRock[3] = {0.47f, 0.45f, 0.43f};
     static constexpr float kSnow[3] = {0.96f, 0.97f, 0.99f};

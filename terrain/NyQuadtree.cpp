@@ -273,6 +273,30 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
     };
     const auto store = [](float* out, const RGBA& colour) { std::copy(colour.begin(), colour.end(), out); };
 
+    // The cells of the new vertices: each halves an edge (between p0 and p1)
+    // or a cell (p0 to its diagonal p1). Every vertex whose height or colour
+    // is asked below is named to the surface first, so it can work out what
+    // the queries share for all of them together.
+    const auto halvedFrom = [&](int i, int j) {
+        const int p0 = side * (row0 + i / 2) + col0 + j / 2;
+        const int p1 = i % 2 == 0 ? p0 + 1 : (j % 2 == 0 ? p0 + side : p0 + side + 1);
+        return std::pair{p0, p1};
+    };
+    // They are named in the order they are asked about.
+    std::array<Vector3i, vertexCount> asked;
+    int askedCount = 0;
+    if (!inheritColours)
+        for (int i = 0; i < side; i += 2)
+            for (int j = 0; j < side; j += 2)
+                asked[askedCount++] = cells[side * (row0 + i / 2) + col0 + j / 2];
+    for (int i = 0; i < side; ++i) {
+        for (int j = (i + 1) % 2; j < side; j += 1 + (i + 1) % 2) {
+            const auto [p0, p1] = halvedFrom(i, j);
+            c.cells[side * i + j] = asked[askedCount++] = midCell(cells[p0], cells[p1]);
+        }
+    }
+    source.prepareCells(asked.data(), askedCount);
+
     // The vertices on this patch's own (even rows and columns of the child):
     // the same cell, height, texture coordinates and up direction.
     for (int i = 0; i < side; i += 2) {
@@ -295,14 +319,13 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
         }
     }
 
-    // The new vertices halve an edge (between p0 and p1) or a cell (p0 to
-    // its diagonal p1): their height refines the mean of the two, their
-    // colour is asked right after (the surface keeps the cell's angles).
+    // The new vertices: their height refines the mean of the two they
+    // halve, their colour is asked right after (the surface keeps the cell's
+    // angles).
     for (int i = 0; i < side; ++i) {
         for (int j = (i + 1) % 2; j < side; j += 1 + (i + 1) % 2) {
             const int k = side * i + j;
-            const int p0 = side * (row0 + i / 2) + col0 + j / 2;
-            const int p1 = i % 2 == 0 ? p0 + 1 : (j % 2 == 0 ? p0 + side : p0 + side + 1);
+            const auto [p0, p1] = halvedFrom(i, j);
             if (interpolatedNormal(i, j)) {
                 Vector3d normal = loadNormal(&normals[3 * p0]);
                 if (i % 2 == 1 && j % 2 == 1)
@@ -312,8 +335,7 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
                     normal = normal + loadNormal(&normals[3 * p1]);
                 storeNormal(&c.normals[3 * k], normal.normalized());
             }
-            const Vector3i cell = midCell(cells[p0], cells[p1]);
-            c.cells[k] = cell;
+            const Vector3i cell = c.cells[k];
             const double height = source.cellHeight(cell.x, cell.y, cell.z, L - 1, (heights[p0] + heights[p1]) / 2.0);
             c.heights[k] = height;
             for (int n = 0; n < 2; ++n) {

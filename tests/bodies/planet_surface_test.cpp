@@ -502,6 +502,40 @@ TEST(PlanetSurfaceQueries, AnswersDoNotDependOnWhatWasAskedBefore)
         const RGBA colour = planet.cellColour(fresh[n].height, c.x, c.y, c.z);
         EXPECT_EQ(colour, fresh[n].colour) << "colour first, query " << n;
     }
+    // A patch names the cells it is about to ask about first (prepareCells).
+    // Asked in the order named, backwards, in part, after other cells were
+    // named, or with more cells named than a patch has, the answers stay the
+    // ones a thread that was told nothing gets.
+    std::vector<Vector3i> named;
+    for (const Query& q : queries)
+        named.push_back(q.cell);
+    std::vector<Vector3i> many;
+    for (int n = 0; n < 200; ++n)
+        many.push_back(named[static_cast<std::size_t>(n) % named.size()]);
+    const std::vector<Vector3i> others(named.rbegin(), named.rend());
+    std::vector<std::size_t> inOrder, backwards, everyOther;
+    for (std::size_t n = 0; n < queries.size(); ++n) {
+        inOrder.push_back(n);
+        backwards.insert(backwards.begin(), n);
+        if (n % 2 == 0)
+            everyOther.push_back(n);
+    }
+    struct Prepared {
+        const char* what;
+        const std::vector<Vector3i>& named;
+        const std::vector<std::size_t>& asked;
+    };
+    const Prepared prepared[] = {{"as named", named, inOrder},
+                                 {"named, asked backwards", named, backwards},
+                                 {"named, every other asked", named, everyOther},
+                                 {"others named", others, inOrder},
+                                 {"more named than a patch has", many, inOrder}};
+    for (const Prepared& p : prepared) {
+        planet.prepareCells(p.named.data(), static_cast<int>(p.named.size()));
+        for (const std::size_t n : p.asked)
+            expectSame(n, ask(queries[n]), p.what);
+    }
+
     // Some of the answers must come from each source for the test to mean anything.
     EXPECT_NE(fresh[0].height, fresh[4].height);
     EXPECT_NE(fresh[7].colour, fresh[4].colour);

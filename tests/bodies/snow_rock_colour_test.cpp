@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -100,38 +101,24 @@ TEST(SnowAndRock, OnlyOnEarthTypeLand)
     EXPECT_LT(sea[0], 0.2f); // polar sea stays sea
 }
 
-// Near the poles the global height picture's east-west steps are short, and
-// the same rise is gentle or steep by a fraction of a degree of latitude. The
-// snow there follows the slope exactly as its formula has it (the cosine of
-// the latitude, the nearest samples), on both sides of the 0.3 where the
-// rock starts to show through and right at it.
-TEST(SnowAndRock, FollowsTheSlopeFormulaExactlyNearThePoles)
-{
-    NyPlanet planet;
-    planet.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
-    constexpr int W = 16, H = 8;
-    auto* samples = new float[W * H];
-    for (int r = 0; r < H; ++r)
-        for (int c = 0; c < W; ++c)
-            samples[r * W + c] = (c % 4 == 0) ? 0.0f : 3.0f * static_cast<float>(c * c) + 0.5f * static_cast<float>(r);
-    planet.heightfieldWidth = W;
-    planet.heightfieldHeight = H;
-    planet.heightfieldLevel = 30; // the relief gives heights; the picture only the slope
-    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+// The colour of Earth-type ground below 3 200 m (the height table's, then
+// rock and snow, then the dither) as the formulas give it, from the angles of
+// the cell's direction: the slope from the cosine of the latitude and the
+// nearest samples of a W × H height picture (none: flat).
+struct Formula {
+    RGBA colour;
+    double slope, longitude, latitude;
+};
 
+Formula formulaColour(const float* samples, int W, int H, const Vector3i& cell, double height)
+{
     const auto smooth = [](double t) { return t * t * (3.0 - 2.0 * t); };
     const auto ramp = [&](double t) { return smooth(std::clamp(t, 0.0, 1.0)); };
-    const double height = 3000.0; // above every snow line north of 75 degrees
-    int gentle = 0, steep = 0, between = 0;
-    for (int n = 0; n < 3000; ++n) {
-        // From a tenth of a degree off the pole to a hundred-thousandth.
-        const double latitude = 90.0 - 0.1 * std::pow(1e-4, n / 2999.0), longitude = -180.0 + n * 0.37;
-        const Vector3i cell = cellAt(planet, longitude, latitude);
-        const double i = cell.x, j = cell.y, k = cell.z;
-        // The colour as the formulas give it: the height table's, then rock and
-        // snow, then the dither.
-        const double lon = std::clamp(std::atan2(i, k) * 57.295779513082195, -180.0, 180.0);
-        const double lat = std::clamp(90.0 - std::atan2(std::sqrt(i * i + k * k), j) * 57.295779513082195, -90.0, 90.0);
+    const double i = cell.x, j = cell.y, k = cell.z;
+    const double lon = std::clamp(std::atan2(i, k) * 57.295779513082195, -180.0, 180.0);
+    const double lat = std::clamp(90.0 - std::atan2(std::sqrt(i * i + k * k), j) * 57.295779513082195, -90.0, 90.0);
+    double slope = 0.0;
+    if (samples) {
         const double perDegreeNorth = kRadius * math::shortPi / 180.0;
         const double perDegreeEast = std::max(perDegreeNorth * std::cos(lat * math::shortPi / 180.0), 1e-6);
         const long long c = std::llround((lon + 180.0) / 360.0 * W);
@@ -141,32 +128,125 @@ TEST(SnowAndRock, FollowsTheSlopeFormulaExactlyNearThePoles)
         };
         const double gx = (S(c + 1, r) - S(c - 1, r)) / (2.0 * 360.0 / W * perDegreeEast);
         const double gy = (S(c, r + 1) - S(c, r - 1)) / (2.0 * 180.0 / H * perDegreeNorth);
-        const double slope = std::sqrt(gx * gx + gy * gy);
-        gentle += slope <= 0.3;
-        steep += slope >= 0.6;
-        between += slope > 0.3 && slope < 0.6;
-        const double a = std::fabs(lat);
-        const double snowLine = a < 30.0 ? 5500.0
-            : a < 46.0                   ? 5500.0 - (a - 30.0) * (2900.0 / 16.0)
-                                         : std::max(0.0, 2600.0 - (a - 46.0) * (2600.0 / 26.0));
-        const double rockLine = snowLine - 500.0;
-        const double rock = ramp((height - (rockLine - 300.0)) / 600.0);
-        const double snow = ramp((height - snowLine) / 500.0) * (1.0 - ramp((slope - 0.3) / 0.3));
-        const float b = static_cast<float>(height / (2.0 * 8000.0)) + 0.6f;
-        RGBA want = {b, 0.6f * b, 0.0f, 1.0f};
-        const float kRock[3] = {0.47f, 0.45f, 0.43f}, kSnow[3] = {0.96f, 0.97f, 0.99f};
-        for (int ch = 0; ch < 3; ++ch) {
-            const double ground = want[ch] + (kRock[ch] - want[ch]) * rock;
-            want[ch] = static_cast<float>(ground + (kSnow[ch] - ground) * snow);
-            want[ch] = static_cast<float>(std::clamp(want[ch] + (std::fmod(height, 16.0) - 8.0) / 256.0, 0.0, 0.9999));
-        }
-        EXPECT_EQ(planet.cellColour(height, cell.x, cell.y, cell.z), want)
-            << "longitude " << lon << ", latitude " << lat << ", slope " << slope;
+        slope = std::sqrt(gx * gx + gy * gy);
+    }
+    const double a = std::fabs(lat);
+    const double snowLine = a < 30.0 ? 5500.0
+        : a < 46.0                   ? 5500.0 - (a - 30.0) * (2900.0 / 16.0)
+                                     : std::max(0.0, 2600.0 - (a - 46.0) * (2600.0 / 26.0));
+    const double rockLine = snowLine - 500.0;
+    const double rock = height <= rockLine - 300.0 ? 0.0 : ramp((height - (rockLine - 300.0)) / 600.0);
+    const double snow = height > snowLine ? ramp((height - snowLine) / 500.0) * (1.0 - ramp((slope - 0.3) / 0.3)) : 0.0;
+    const float b = static_cast<float>(height / (2.0 * 8000.0)) + 0.6f;
+    RGBA want = {b, 0.6f * b, 0.0f, 1.0f};
+    const float kRock[3] = {0.47f, 0.45f, 0.43f}, kSnow[3] = {0.96f, 0.97f, 0.99f};
+    for (int ch = 0; ch < 3; ++ch) {
+        const double ground = want[ch] + (kRock[ch] - want[ch]) * rock;
+        want[ch] = static_cast<float>(ground + (kSnow[ch] - ground) * snow);
+        want[ch] = static_cast<float>(std::clamp(want[ch] + (std::fmod(height, 16.0) - 8.0) / 256.0, 0.0, 0.9999));
+    }
+    return {want, slope, lon, lat};
+}
+
+// A height picture whose east-west steps make the slope near the poles gentle
+// or steep by a fraction of a degree of latitude.
+std::shared_ptr<float[]> polarSteps(int W, int H)
+{
+    std::shared_ptr<float[]> samples(new float[static_cast<std::size_t>(W * H)]);
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            samples[r * W + c] = (c % 4 == 0) ? 0.0f : 3.0f * static_cast<float>(c * c) + 0.5f * static_cast<float>(r);
+    return samples;
+}
+
+void expectNearColour(const RGBA& got, const RGBA& want, const std::string& what)
+{
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_NEAR(got[ch], want[ch], 1e-6) << "channel " << ch << ", " << what;
+}
+
+// Near the poles the global height picture's east-west steps are short, and
+// the same rise is gentle or steep by a fraction of a degree of latitude. The
+// snow there follows the slope as its formula has it (the cosine of the
+// latitude, the nearest samples), on both sides of the 0.3 where the rock
+// starts to show through and right at it. The surface may work the formula
+// out in another order (the cosine from the cell's direction, multiplications
+// for divisions): the colours agree up to rounding.
+TEST(SnowAndRock, FollowsTheSlopeFormulaNearThePoles)
+{
+    NyPlanet planet;
+    planet.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
+    constexpr int W = 16, H = 8;
+    planet.heightfieldWidth = W;
+    planet.heightfieldHeight = H;
+    planet.heightfieldLevel = 30; // the relief gives heights; the picture only the slope
+    planet.heightfieldSamples = polarSteps(W, H);
+
+    const double height = 3000.0; // above every snow line north of 75 degrees
+    int gentle = 0, steep = 0, between = 0;
+    for (int n = 0; n < 3000; ++n) {
+        // From a tenth of a degree off the pole to a hundred-thousandth.
+        const double latitude = 90.0 - 0.1 * std::pow(1e-4, n / 2999.0), longitude = -180.0 + n * 0.37;
+        const Vector3i cell = cellAt(planet, longitude, latitude);
+        const Formula want = formulaColour(planet.heightfieldSamples.get(), W, H, cell, height);
+        gentle += want.slope <= 0.3;
+        steep += want.slope >= 0.6;
+        between += want.slope > 0.3 && want.slope < 0.6;
+        expectNearColour(planet.cellColour(height, cell.x, cell.y, cell.z), want.colour,
+                         "longitude " + std::to_string(want.longitude) + ", latitude " + std::to_string(want.latitude) +
+                             ", slope " + std::to_string(want.slope));
     }
     // The cases fall on every side of the threshold.
     EXPECT_GT(gentle, 100);
     EXPECT_GT(between, 20);
     EXPECT_GT(steep, 100);
+}
+
+// The cells where the ways of working out the slope part: on the polar axis
+// (i = k = 0: no longitude, an infinite stretch east-west), a cell off it,
+// the edges and corners of the cube faces, the equator, both hemispheres,
+// and a planet without a height picture (flat everywhere). Each colour is the
+// formula's up to rounding.
+TEST(SnowAndRock, SlopeFormulaAtThePolesFaceEdgesAndWithoutAPicture)
+{
+    NyPlanet probe;
+    probe.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
+    const std::int32_t d = probe.faceResolution / 2;
+    struct Case {
+        const char* what;
+        Vector3i cell;
+        double height;
+    } cases[] = {
+        {"north pole", {0, d, 0}, 3000.0},
+        {"south pole", {0, -d, 0}, 3000.0},
+        {"one cell off the north pole", {1, d, 0}, 3000.0},
+        {"one cell off the south pole, along k", {0, -d, -1}, 3000.0},
+        {"polar face edge", {d, d, 5}, 2900.0},
+        {"cube corner", {d, d, d}, 3100.0},
+        {"cube corner, south", {-d, -d, d}, 3100.0},
+        {"equatorial face edge", {d, 17, d}, 3100.0},
+        {"equator", {d / 3, 0, d}, 3100.0},
+        {"high on an equatorial face", {-d, d - 3, d / 2}, 2500.0},
+        {"below the rock", {d / 2, d / 4, d}, 200.0},
+    };
+    constexpr int W = 16, H = 8;
+    for (const bool withPicture : {true, false}) {
+        NyPlanet planet;
+        planet.setShape(NyPlanet::Earth, kRadius, 8000.0, 0.0);
+        if (withPicture) {
+            planet.heightfieldWidth = W;
+            planet.heightfieldHeight = H;
+            planet.heightfieldLevel = 30;
+            planet.heightfieldSamples = polarSteps(W, H);
+        }
+        for (const Case& c : cases) {
+            const Formula want = formulaColour(planet.heightfieldSamples.get(), W, H, c.cell, c.height);
+            const RGBA got = planet.cellColour(c.height, c.cell.x, c.cell.y, c.cell.z);
+            for (const float ch : got)
+                EXPECT_TRUE(std::isfinite(ch)) << c.what;
+            expectNearColour(got, want.colour, std::string(c.what) + (withPicture ? "" : ", no height picture"));
+        }
+    }
 }
 
 // A height picture of two rows has no row between two others. Its north-south
