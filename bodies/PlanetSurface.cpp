@@ -222,8 +222,22 @@ public:
     {
     }
 
-    double around() { return angles.around(i, j, k); }
-    double fromNorth() { return angles.fromNorth(i, j, k); }
+    double around()
+    {
+        if (!aroundKnown) {
+            aroundValue = angles.around(i, j, k);
+            aroundKnown = true;
+        }
+        return aroundValue;
+    }
+    double fromNorth()
+    {
+        if (!fromNorthKnown) {
+            fromNorthValue = angles.fromNorth(i, j, k);
+            fromNorthKnown = true;
+        }
+        return fromNorthValue;
+    }
 
     // Geographic position: +Y is north, longitude 0 lies towards +Z and +90°
     // towards +X.
@@ -249,6 +263,8 @@ public:
 private:
     std::int32_t i, j, k;
     CellAngles& angles;
+    bool aroundKnown = false, fromNorthKnown = false;
+    double aroundValue = 0.0, fromNorthValue = 0.0;
 };
 
 void NyPlanet::prepareCells(const Vector3i* cells, int count) const
@@ -333,8 +349,8 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     // this level. An area too fine for a coarse patch is passed over, and the
     // relief that stands in for it must then keep the coast where the data has it.
     bool skippedArea = false;
+    CellPlace place(i, j, k);
     if (!areas.empty()) {
-        CellPlace place(i, j, k);
         const double longitude = place.longitude();
         const double latitude = place.latitude();
         for (const std::unique_ptr<TerrainArea>& area : areas) {
@@ -356,7 +372,6 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     const int W = heightfieldWidth;
     const int Hh = heightfieldHeight;
     if (heightfieldSamples && W > 0 && Hh > 0 && level >= std::min(reliefLevel, heightfieldLevel)) {
-        CellPlace place(i, j, k);
         const double u = place.globeColumn(W);
         const double v = place.globeRow(Hh);
         // Catmull-Rom, as the terrain areas: smoothstep's flat passes through
