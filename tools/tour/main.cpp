@@ -5,9 +5,11 @@
 //                [--views start.jpg,hud.jpg]              only these pictures
 //   velmora-tour --bench [--frames N] [--quality Q]        descent and start-up figures
 //
-// The quality (0 low … 5 perfect) is held fixed, 1 (medium) unless given: the
-// engine would otherwise raise it every second, since the fixed dt claims
-// 100 frames per second whatever the machine manages.
+// The quality (0 low … 5 perfect) is held fixed: the engine would otherwise
+// raise it every second, since the fixed dt claims 100 frames per second
+// whatever the machine manages. Pictures are taken at 1 (medium) unless given;
+// the bench flies and replays at 0 (low), the quality its frame rates are
+// judged at, unless given.
 //
 // Run it from the folder that holds Data/. Every frame uses a fixed dt, so the
 // simulation does the same work on every machine; only the timings differ.
@@ -1102,7 +1104,8 @@ bool flyDescentAndTurn(int frames, int workers)
     if (!tour.load())
         return false;
     const char* where = PatchBuilds::workers() == 0 ? "in the frame" : "on worker threads";
-    std::printf("-- patches built %s (%d workers)\n", where, PatchBuilds::workers());
+    std::printf("-- patches built %s (%d workers), quality %d (%s)\n", where, PatchBuilds::workers(), tourQuality,
+                NyGameEngine::qualityNames[tourQuality]);
     NyPlanet* earth = tour.body("Earth");
     if (!earth)
         return false;
@@ -1223,14 +1226,16 @@ int main(int argc, char** argv)
     QString outDir = "tour";
     int frames = -1;
     bool bench = false;
+    bool qualityGiven = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--bench"))
             bench = true;
         else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
             outDir = argv[++i];
-        else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc)
+        else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc) {
             tourQuality = std::clamp(std::atoi(argv[++i]), 0, 5);
-        else if (!std::strcmp(argv[i], "--replay"))
+            qualityGiven = true;
+        } else if (!std::strcmp(argv[i], "--replay"))
             tourReplay = true;
         else if (!std::strcmp(argv[i], "--views") && i + 1 < argc)
             onlyViews = QString::fromLocal8Bit(argv[++i]).split(',');
@@ -1244,14 +1249,15 @@ int main(int argc, char** argv)
         }
     }
     if (bench) {
+        if (!qualityGiven)
+            tourQuality = 0;
         const int status = runBench(frames > 0 ? frames : 2000);
-        // The engine frame against a replay of its own triangles, at the lowest
-        // quality, on the views whose frame rate matters most.
+        // The engine frame against a replay of its own triangles, on the views
+        // whose frame rate matters most.
         if (onlyViews.isEmpty())
             onlyViews = QStringList{"start.jpg",        "earth-ground.jpg", "earth-low.jpg",
                                     "earth-meadow.jpg", "mars-low.jpg",     "moon-low.jpg"};
         tourReplay = true;
-        tourQuality = 0;
         QTemporaryDir pictures;
         std::printf("engine frame against a replay of its own triangles:\n");
         const int tourStatus = runTour(pictures.path(), 30);
