@@ -21,6 +21,7 @@
 #include <vector>
 
 class CellPlace;
+struct SurfaceSamples;
 struct CImage;
 class NyQuadtree;
 class QDomElement;
@@ -105,6 +106,12 @@ public:
     RGBA cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
     // The land colour even where the sea covers the ground.
     RGBA groundColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const override;
+    // The heights and colours of a patch's cells in one go: their angles
+    // first, all together, and the height picture's samples read once for the
+    // cells that share them. A kind that answers cellHeight, cellColour or
+    // groundColour its own way must answer this with TerrainSource's loop.
+    void cellSurfaces(const Vector3i* cells, int count, std::int32_t level, const double* baseHeights, bool ground,
+                      double* heights, RGBA* colours) const override;
     // The angles of the cells, worked out together (see CellAngles).
     void prepareCells(const Vector3i* cells, int count) const override;
     bool hasSea() const override { return hasWater; }
@@ -195,10 +202,15 @@ private:
     // terrain area's samples where one covers it, else the global height
     // picture's; 0 without either. `inverseCosineSquared` is 1 / cos² of the
     // latitude (see CellPlace), which stretches the east-west differences.
-    double groundSlope(double longitude, double latitude, double inverseCosineSquared) const;
+    // `samples`, when given, keeps the picture's differences for the cells
+    // of one batch (see cellSurfaces).
+    double groundSlope(double longitude, double latitude, double inverseCosineSquared,
+                       SurfaceSamples* samples = nullptr) const;
     // Earth-type ground above the tree line turns to bare rock, above the
     // snow line (lower towards the poles) to snow, except on steep faces.
-    void coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place) const;
-    // cellColour, with the sea below height 0 or without it.
-    RGBA surfaceColourAt(double height, std::int32_t i, std::int32_t j, std::int32_t k, bool withSea) const;
+    void coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place, SurfaceSamples* samples) const;
+    // cellHeight and the colour (with the sea below height 0 or without it)
+    // at a place, sharing `samples` (may be null) between the cells of a batch.
+    double heightAt(CellPlace& place, std::int32_t level, double baseHeight, SurfaceSamples* samples) const;
+    RGBA colourAt(double height, CellPlace& place, bool withSea, SurfaceSamples* samples) const;
 };

@@ -85,6 +85,13 @@ public:
         return fromNorthValue;
     }
 
+    // The angle down from the north pole, worked out afresh.
+    static double fromNorthOf(std::int32_t i, std::int32_t j, std::int32_t k)
+    {
+        const double di = i, dk = k;
+        return std::atan2(std::sqrt(di * di + dk * dk), static_cast<double>(j));
+    }
+
     void prepare(const Vector3i* cells, int count)
     {
         preparedCount = std::clamp(count, 0, static_cast<int>(entries.size()));
@@ -105,12 +112,6 @@ private:
         Vector3i cell;
         double fromNorth = 0.0;
     };
-
-    static double fromNorthOf(std::int32_t i, std::int32_t j, std::int32_t k)
-    {
-        const double di = i, dk = k;
-        return std::atan2(std::sqrt(di * di + dk * dk), static_cast<double>(j));
-    }
 
     double columnAround(std::int32_t i, std::int32_t k)
     {
@@ -221,6 +222,20 @@ public:
         , angles(cellAngles)
     {
     }
+    // A cell whose angle down from the pole is known already.
+    CellPlace(std::int32_t i_, std::int32_t j_, std::int32_t k_, CellAngles& angles_, double fromNorth_)
+        : i(i_)
+        , j(j_)
+        , k(k_)
+        , angles(angles_)
+        , fromNorthKnown(true)
+        , fromNorthValue(fromNorth_)
+    {
+    }
+
+    std::int32_t cellI() const { return i; }
+    std::int32_t cellJ() const { return j; }
+    std::int32_t cellK() const { return k; }
 
     double around()
     {
@@ -266,6 +281,94 @@ private:
     bool aroundKnown = false, fromNorthKnown = false;
     double aroundValue = 0.0, fromNorthValue = 0.0;
 };
+
+// What the cells of one batch share in the height picture: the 4 × 4 samples
+// around a point (the height's blend) and the differences around a sample
+// (the slope), kept for the last few places asked. At the fine levels a whole
+// patch lies within one or two samples of the picture. The kept numbers are
+// the ones read afresh, computed the same way; they live only as long as the
+// batch, for one planet (the first that asks), so the picture cannot change
+// under them.
+struct SurfaceSamples {
+    static constexpr int kept = 4;
+    struct Block {
+        long long u0 = 0, v0 = 0;
+        double m[4][4];
+    };
+    struct Differences {
+        std::size_t c = 0, r = 0;
+        double east = 0.0, north = 0.0;
+    };
+    const NyPlanet* owner = nullptr;
+    std::array<Block, kept> blocks;
+    std::array<Differences, kept> differences;
+    int blockCount = 0, nextBlock = 0;
+    int differenceCount = 0, nextDifference = 0;
+
+    // Whether `planet` may use these: the first to ask owns them.
+    bool usableBy(const NyPlanet* planet)
+    {
+        if (!owner)
+            owner = planet;
+        return owner == planet;
+    }
+    const Block* block(long long u0, long long v0) const
+    {
+        for (int n = 0; n < blockCount; ++n)
+            if (blocks[static_cast<std::size_t>(n)].u0 == u0 && blocks[static_cast<std::size_t>(n)].v0 == v0)
+                return &blocks[static_cast<std::size_t>(n)];
+        return nullptr;
+    }
+    Block& newBlock(long long u0, long long v0)
+    {
+        Block& b = blocks[static_cast<std::size_t>(nextBlock)];
+        nextBlock = (nextBlock + 1) % kept;
+        blockCount = std::min(blockCount + 1, kept);
+        b.u0 = u0;
+        b.v0 = v0;
+        return b;
+    }
+    const Differences* differencesAt(std::size_t c, std::size_t r) const
+    {
+        for (int n = 0; n < differenceCount; ++n)
+            if (differences[static_cast<std::size_t>(n)].c == c && differences[static_cast<std::size_t>(n)].r == r)
+                return &differences[static_cast<std::size_t>(n)];
+        return nullptr;
+    }
+    void keepDifferences(std::size_t c, std::size_t r, double east, double north)
+    {
+        differences[static_cast<std::size_t>(nextDifference)] = {c, r, east, north};
+        nextDifference = (nextDifference + 1) % kept;
+        differenceCount = std::min(differenceCount + 1, kept);
+    }
+};
+
+void NyPlanet::cellSurfaces(const Vector3i* cells, int count, std::int32_t level, const double* baseHeights,
+                            bool ground, double* heights, RGBA* colours) const
+{
+    CellAngles& angles = cellAngles;
+    SurfaceSamples samples;
+    const bool withSea = ground ? false : hasWater;
+    constexpr int chunk = TerrainSource::patchVertices;
+    std::array<double, chunk> fromNorth;
+    for (int start = 0; start < count; start += chunk) {
+        const int n = std::min(chunk, count - start);
+        // The angles down from the pole first, one atan2 after the other:
+        // with nothing waiting on each, the processor overlaps them.
+        for (int m = 0; m < n; ++m) {
+            const Vector3i& c = cells[start + m];
+            fromNorth[static_cast<std::size_t>(m)] = CellAngles::fromNorthOf(c.x, c.y, c.z);
+        }
+        for (int m = 0; m < n; ++m) {
+            const int at = start + m;
+            const Vector3i& c = cells[at];
+            CellPlace place(c.x, c.y, c.z, angles, fromNorth[static_cast<std::size_t>(m)]);
+            if (baseHeights)
+                heights[at] = heightAt(place, level, baseHeights[at], &samples);
+            colours[at] = colourAt(heights[at], place, withSea, &samples);
+        }
+    }
+}
 
 void NyPlanet::prepareCells(const Vector3i* cells, int count) const
 {
@@ -337,10 +440,16 @@ double NyPlanet::areaHeight(const TerrainArea& area, double longitude, double la
 
 double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level, double baseHeight) const
 {
+    CellPlace place(i, j, k);
+    return heightAt(place, level, baseHeight, nullptr);
+}
+
+double NyPlanet::heightAt(CellPlace& place, std::int32_t level, double baseHeight, SurfaceSamples* samples) const
+{
     // The sea shows its planet's ground; clouds have none.
     if (type == SeaLayer) {
         if (NyPlanet* planet = parentPlanet())
-            return planet->cellHeight(i, j, k, level, baseHeight);
+            return planet->heightAt(place, level, baseHeight, samples);
     }
     if (type == Clouds)
         return 0.0;
@@ -349,7 +458,6 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
     // this level. An area too fine for a coarse patch is passed over, and the
     // relief that stands in for it must then keep the coast where the data has it.
     bool skippedArea = false;
-    CellPlace place(i, j, k);
     if (!areas.empty()) {
         const double longitude = place.longitude();
         const double latitude = place.latitude();
@@ -380,16 +488,20 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
         // height into its blend). The four columns and rows are found once
         // for the sixteen samples.
         const double u0 = floorOf(u), v0 = floorOf(v);
+        const long long cu = static_cast<long long>(u0), cv = static_cast<long long>(v0);
+        SurfaceSamples* kept = samples && samples->usableBy(this) ? samples : nullptr;
+        if (const SurfaceSamples::Block* block = kept ? kept->block(cu, cv) : nullptr)
+            return catmull_rom::blend(block->m, u - u0, v - v0);
         std::size_t columns[4];
-        columns[0] = wrapIndex(static_cast<long long>(u0) - 1, W);
+        columns[0] = wrapIndex(cu - 1, W);
         for (int a = 1; a < 4; ++a)
             columns[a] = nextWrapped(columns[a - 1], W);
-        const float* samples = heightfieldSamples.get();
-        double m[4][4];
+        const float* picture = heightfieldSamples.get();
+        double read[4][4];
+        double(&m)[4][4] = kept ? kept->newBlock(cu, cv).m : read;
         for (int b = 0; b < 4; ++b) {
-            const auto row =
-                static_cast<std::size_t>(std::clamp<long long>(static_cast<long long>(v0) - 1 + b, 0, Hh - 1));
-            const float* rowSamples = samples + gridIndex(row, 0, W);
+            const auto row = static_cast<std::size_t>(std::clamp<long long>(cv - 1 + b, 0, Hh - 1));
+            const float* rowSamples = picture + gridIndex(row, 0, W);
             for (int a = 0; a < 4; ++a)
                 m[b][a] = static_cast<double>(rowSamples[columns[a]]);
         }
@@ -398,7 +510,7 @@ double NyPlanet::cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std:
 
     // Procedural relief: every level adds noise of half the amplitude of the
     // level above, scaled by the local height.
-    const double n = noise.noiseAtCell(i, j, k);
+    const double n = noise.noiseAtCell(place.cellI(), place.cellJ(), place.cellK());
     const double delta = n * (0.25 * reliefHeight + 0.5 * std::fabs(baseHeight)) * powerOfTwo(level - reliefLevel);
     const double result = baseHeight + delta;
     if (hasWater && (level >= kNearLevel || skippedArea) && result * baseHeight < 0.0)
@@ -448,7 +560,8 @@ RGBA NyPlanet::samplePicture(const CImage& picture, double column, double row)
     return colour;
 }
 
-double NyPlanet::groundSlope(double longitude, double latitude, double inverseCosineSquared) const
+double NyPlanet::groundSlope(double longitude, double latitude, double inverseCosineSquared,
+                             SurfaceSamples* samples) const
 {
     // A hole in the data beside the point leaves the slope unknown: flat, as
     // where there is no data at all (not a NaN that would spoil the colour).
@@ -501,22 +614,29 @@ double NyPlanet::groundSlope(double longitude, double latitude, double inverseCo
     // difference is the one across its two rows.
     const auto r = static_cast<std::size_t>(
         std::clamp<long long>(roundHalfAway((latitude + 90.0) / 180.0 * Hh), 1, std::max(1, Hh - 2)));
+    SurfaceSamples* kept = samples && samples->usableBy(this) ? samples : nullptr;
+    if (const SurfaceSamples::Differences* d = kept ? kept->differencesAt(c, r) : nullptr)
+        return slopeOf(d->east, d->north);
     const std::size_t below = r - 1;
     const std::size_t above = std::min(r + 1, static_cast<std::size_t>(Hh) - 1);
     const std::size_t east = nextWrapped(c, W);
     const std::size_t west = c == 0 ? static_cast<std::size_t>(W) - 1 : c - 1;
-    const float* samples = heightfieldSamples.get();
+    const float* picture = heightfieldSamples.get();
     const auto S = [&](std::size_t column, std::size_t row) {
-        return static_cast<double>(samples[gridIndex(row, column, W)]);
+        return static_cast<double>(picture[gridIndex(row, column, W)]);
     };
     // Metres per sample step, worked out while the samples are fetched: the
     // differences are then scaled by a multiplication.
     const double perEastStep = 1.0 / (2.0 * 360.0 / W * perDegreeNorth);
     const double perNorthStep = 1.0 / (static_cast<double>(above - below) * 180.0 / Hh * perDegreeNorth);
-    return slopeOf((S(east, r) - S(west, r)) * perEastStep, (S(c, above) - S(c, below)) * perNorthStep);
+    const double eastAsIfNorth = (S(east, r) - S(west, r)) * perEastStep;
+    const double north = (S(c, above) - S(c, below)) * perNorthStep;
+    if (kept)
+        kept->keepDifferences(c, r, eastAsIfNorth, north);
+    return slopeOf(eastAsIfNorth, north);
 }
 
-void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place) const
+void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& place, SurfaceSamples* samples) const
 {
     // The longitude is wanted only above the snow line.
     const double latitude = place.latitude();
@@ -541,7 +661,7 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& plac
     // and the slope, with the longitude it needs, is not looked up.
     double snow = 0.0;
     if (height > snowLine) {
-        const double slope = groundSlope(place.longitude(), latitude, place.inverseCosineSquared());
+        const double slope = groundSlope(place.longitude(), latitude, place.inverseCosineSquared(), samples);
         const double steep = ramp((slope - 0.3) * (1.0 / 0.3));
         snow = ramp((height - snowLine) * (1.0 / 500.0)) * (1.0 - steep);
     }
@@ -555,15 +675,17 @@ void NyPlanet::coverWithSnowAndRock(RGBA& colour, double height, CellPlace& plac
 
 RGBA NyPlanet::cellColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const
 {
-    return surfaceColourAt(height, i, j, k, hasWater);
+    CellPlace place(i, j, k);
+    return colourAt(height, place, hasWater, nullptr);
 }
 
 RGBA NyPlanet::groundColour(double height, std::int32_t i, std::int32_t j, std::int32_t k) const
 {
-    return surfaceColourAt(height, i, j, k, false);
+    CellPlace place(i, j, k);
+    return colourAt(height, place, false, nullptr);
 }
 
-RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, std::int32_t k, bool withSea) const
+RGBA NyPlanet::colourAt(double height, CellPlace& place, bool withSea, SurfaceSamples* samples) const
 {
     // Heights relative to the relief scale; a body without relief is all at
     // its reference level rather than 0/0.
@@ -577,7 +699,6 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
 
     RGBA colour{};
     const CImage* sampled = nullptr;
-    CellPlace place(i, j, k);
 
     if (!areas.empty()) {
         const double longitude = place.longitude();
@@ -649,7 +770,7 @@ RGBA NyPlanet::surfaceColourAt(double height, std::int32_t i, std::int32_t j, st
     }
 
     if (type == Earth && height > 0.0)
-        coverWithSnowAndRock(colour, height, place);
+        coverWithSnowAndRock(colour, height, place, samples);
 
     // A little height-dependent noise keeps flat colour bands from showing.
     const double e = (remainderBy16(std::trunc(height)) - 8.0) / 256.0;

@@ -66,6 +66,13 @@ public:
     {
         return cellColour(height, i, j, k);
     }
+    // Its colours are its own, so a patch's cells are asked one by one
+    // (NyPlanet's batch answers with the planet's colours).
+    void cellSurfaces(const Vector3i* cells, int count, std::int32_t level, const double* baseHeights, bool ground,
+                      double* heights, RGBA* colours) const override
+    {
+        TerrainSource::cellSurfaces(cells, count, level, baseHeights, ground, heights, colours);
+    }
 
     // The first CORONA and the first LIGHT child of a STAR element.
     static StarDescription describeStar(const QDomElement& element);

@@ -267,35 +267,56 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
     const auto interpolatedNormal = [reliefNormals](int i, int j) {
         return !reliefNormals || i == 0 || i == N || j == 0 || j == N;
     };
-    const auto colourAt = [&](double height, const Vector3i& cell) {
-        return groundUnderSea ? source.groundColour(height, cell.x, cell.y, cell.z)
-                              : source.cellColour(height, cell.x, cell.y, cell.z);
-    };
     const auto store = [](float* out, const RGBA& colour) { std::copy(colour.begin(), colour.end(), out); };
 
     // The cells of the new vertices: each halves an edge (between p0 and p1)
-    // or a cell (p0 to its diagonal p1). Every vertex whose height or colour
-    // is asked below is named to the surface first, so it can work out what
-    // the queries share for all of them together.
+    // or a cell (p0 to its diagonal p1). Their heights refine the mean of the
+    // two they halve; heights and colours are asked of the surface in one
+    // batch, so it can share what the cells have in common.
     const auto halvedFrom = [&](int i, int j) {
         const int p0 = side * (row0 + i / 2) + col0 + j / 2;
         const int p1 = i % 2 == 0 ? p0 + 1 : (j % 2 == 0 ? p0 + side : p0 + side + 1);
         return std::pair{p0, p1};
     };
-    // They are named in the order they are asked about.
-    std::array<Vector3i, vertexCount> asked;
-    int askedCount = 0;
-    if (!inheritColours)
-        for (int i = 0; i < side; i += 2)
-            for (int j = 0; j < side; j += 2)
-                asked[askedCount++] = cells[side * (row0 + i / 2) + col0 + j / 2];
-    for (int i = 0; i < side; ++i) {
-        for (int j = (i + 1) % 2; j < side; j += 1 + (i + 1) % 2) {
-            const auto [p0, p1] = halvedFrom(i, j);
-            c.cells[side * i + j] = asked[askedCount++] = midCell(cells[p0], cells[p1]);
+    constexpr int oldCount = (N / 2 + 1) * (N / 2 + 1);
+    constexpr int newCount = vertexCount - oldCount;
+    std::array<Vector3i, newCount> newCells;
+    std::array<double, newCount> newBases;
+    std::array<double, newCount> newHeights;
+    std::array<RGBA, vertexCount> newColours;
+    {
+        int n = 0;
+        for (int i = 0; i < side; ++i) {
+            for (int j = (i + 1) % 2; j < side; j += 1 + (i + 1) % 2) {
+                const auto [p0, p1] = halvedFrom(i, j);
+                c.cells[side * i + j] = newCells[n] = midCell(cells[p0], cells[p1]);
+                newBases[n] = (heights[p0] + heights[p1]) / 2.0;
+                ++n;
+            }
         }
     }
-    source.prepareCells(asked.data(), askedCount);
+    // At the fine levels the sea surface is drawn on its own, so the ground
+    // under it shows its land colour instead of the water's.
+    if (!inheritColours) {
+        std::array<Vector3i, oldCount> oldCells;
+        std::array<double, oldCount> oldHeights;
+        int n = 0;
+        for (int i = 0; i < side; i += 2)
+            for (int j = 0; j < side; j += 2) {
+                const int p0 = side * (row0 + i / 2) + col0 + j / 2;
+                oldCells[n] = cells[p0];
+                oldHeights[n] = heights[p0];
+                ++n;
+            }
+        source.cellSurfaces(oldCells.data(), oldCount, L - 1, nullptr, groundUnderSea, oldHeights.data(),
+                            newColours.data());
+        n = 0;
+        for (int i = 0; i < side; i += 2)
+            for (int j = 0; j < side; j += 2)
+                store(&c.colours[4 * (side * i + j)], newColours[n++]);
+    }
+    source.cellSurfaces(newCells.data(), newCount, L - 1, newBases.data(), groundUnderSea, newHeights.data(),
+                        newColours.data());
 
     // The vertices on this patch's own (even rows and columns of the child):
     // the same cell, height, texture coordinates and up direction.
@@ -310,18 +331,13 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
             std::copy_n(&texCoords0[2 * p0], 2, &c.texCoords0[2 * k]);
             std::copy_n(&texCoords1[2 * p0], 2, &c.texCoords1[2 * k]);
             std::copy_n(&texCoords2[2 * p0], 2, &c.texCoords2[2 * k]);
-            // At the fine levels the sea surface is drawn on its own, so the
-            // ground under it shows its land colour instead of the water's.
             if (inheritColours)
                 std::copy_n(&colours[4 * p0], 4, &c.colours[4 * k]);
-            else
-                store(&c.colours[4 * k], colourAt(c.heights[k], c.cells[k]));
         }
     }
 
-    // The new vertices: their height refines the mean of the two they
-    // halve, their colour is asked right after (the surface keeps the cell's
-    // angles).
+    // The new vertices.
+    int fresh = 0;
     for (int i = 0; i < side; ++i) {
         for (int j = (i + 1) % 2; j < side; j += 1 + (i + 1) % 2) {
             const int k = side * i + j;
@@ -335,15 +351,14 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
                     normal = normal + loadNormal(&normals[3 * p1]);
                 storeNormal(&c.normals[3 * k], normal.normalized());
             }
-            const Vector3i cell = c.cells[k];
-            const double height = source.cellHeight(cell.x, cell.y, cell.z, L - 1, (heights[p0] + heights[p1]) / 2.0);
-            c.heights[k] = height;
+            c.heights[k] = newHeights[fresh];
             for (int n = 0; n < 2; ++n) {
                 c.texCoords0[2 * k + n] = (texCoords0[2 * p0 + n] + texCoords0[2 * p1 + n]) * 0.5f;
                 c.texCoords1[2 * k + n] = (texCoords1[2 * p0 + n] + texCoords1[2 * p1 + n]) * 0.5f;
                 c.texCoords2[2 * k + n] = (texCoords2[2 * p0 + n] + texCoords2[2 * p1 + n]) * 0.5f;
             }
-            store(&c.colours[4 * k], colourAt(height, cell));
+            store(&c.colours[4 * k], newColours[fresh]);
+            ++fresh;
         }
     }
 

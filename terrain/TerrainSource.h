@@ -59,6 +59,22 @@ public:
     {
         return cellColour(height, i, j, k);
     }
+    // The heights and colours of `count` cells together, as a patch asks for
+    // its new vertices: with `baseHeights`, heights[n] becomes
+    // cellHeight(cells[n], level, baseHeights[n]); without, heights[n] is
+    // given. colours[n] is the colour at that height (groundColour where
+    // `ground`, else cellColour). The answers are those of the single queries,
+    // bit for bit; a surface may share what the cells have in common.
+    virtual void cellSurfaces(const Vector3i* cells, int count, std::int32_t level, const double* baseHeights,
+                              bool ground, double* heights, RGBA* colours) const
+    {
+        for (int n = 0; n < count; ++n) {
+            const Vector3i& c = cells[n];
+            if (baseHeights)
+                heights[n] = cellHeight(c.x, c.y, c.z, level, baseHeights[n]);
+            colours[n] = ground ? groundColour(heights[n], c.x, c.y, c.z) : cellColour(heights[n], c.x, c.y, c.z);
+        }
+    }
     // Said before a patch asks about these cells: a surface may work out what
     // the queries share (the angles of a cell's direction) for all of them at
     // once, where the processor can overlap the work. Its answers stay the same

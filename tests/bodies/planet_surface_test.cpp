@@ -568,6 +568,97 @@ TEST(PlanetSurfaceQueries, AnswersDoNotDependOnWhatWasAskedBefore)
     }
 }
 
+// A patch asks the heights and colours of its new cells in one batch, which
+// shares the height picture's samples and slope differences between cells in
+// the same texels. Each answer is the single query's, bit for bit: across the
+// wrap column at ±180°, at the clamped top and bottom rows, with more texels
+// in turn than the batch keeps, over the sea, for a sea layer and with more
+// cells than a patch has.
+TEST(PlanetSurfaceQueries, BatchesAnswerAsTheSingleQueries)
+{
+    NyPlanet planet;
+    planet.setShape(NyPlanet::Earth, 6378000.0, 8000.0, 0.0);
+    planet.hasWater = true;
+    const std::int32_t d = planet.faceResolution / 2;
+    // Heights that rise and fall from texel to texel, high enough for snow.
+    constexpr int W = 16, H = 8;
+    auto* samples = new float[W * H];
+    for (int n = 0; n < W * H; ++n)
+        samples[n] = static_cast<float>((n * 37) % 23) * 400.0f - 1200.0f;
+    planet.heightfieldWidth = W;
+    planet.heightfieldHeight = H;
+    planet.heightfieldLevel = 12;
+    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+    planet.colourImage = rgbPicture(2, 2, {10, 90, 20, 200, 120, 40, 50, 60, 70, 90, 200, 20});
+    auto sea = std::make_unique<NyPlanet>();
+    sea->setShape(NyPlanet::SeaLayer, 6378000.0, 8000.0, 0.0);
+    sea->setParent(&planet);
+    sea->hasWater = true;
+
+    // Runs of neighbouring cells (as a patch's) at places that matter.
+    const std::int32_t step = d / 64; // about a degree
+    std::vector<Vector3i> wrap, poles, turns, many;
+    for (std::int32_t i = -6; i <= 6; ++i)
+        for (std::int32_t j = -1; j <= 1; ++j)
+            wrap.push_back({i * step / 8, j * step + d / 9, -d}); // longitude ±180°
+    for (std::int32_t i = -3; i <= 3; ++i)
+        for (std::int32_t k = -3; k <= 3; ++k) {
+            poles.push_back({i * step, d, k * step}); // the top row
+            poles.push_back({i * step, -d, k * step}); // the bottom row
+        }
+    // Seven texels in turn, each asked again before the others come back.
+    for (int round = 0; round < 3; ++round)
+        for (std::int32_t t = 0; t < 7; ++t)
+            for (std::int32_t c = 0; c < 2; ++c)
+                turns.push_back({d, (t - 3) * 8 * step + c, (t - 3) * 9 * step + round});
+    for (int n = 0; n < 200; ++n)
+        many.push_back({d / 3 + (n % 9) * step / 4, (n / 9) * step / 4 - d / 5, d});
+
+    struct Case {
+        const char* what;
+        const NyPlanet* body;
+        const std::vector<Vector3i>& cells;
+        std::int32_t level;
+        bool ground;
+        bool heightsGiven;
+        bool snow; // whether some of the cells lie under snow (the slope asked)
+    };
+    const Case cases[] = {
+        {"wrap column, height picture", &planet, wrap, 13, false, false, true},
+        {"wrap column, relief, ground colours", &planet, wrap, 5, true, false, true},
+        {"poles, height picture", &planet, poles, 13, false, false, true},
+        {"poles, colours of given heights", &planet, poles, 13, false, true, true},
+        {"texels in turn", &planet, turns, 13, false, false, false},
+        {"texels in turn, ground colours of given heights", &planet, turns, 13, true, true, true},
+        {"more cells than a patch", &planet, many, 13, false, false, false},
+        {"sea layer", sea.get(), turns, 13, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const auto count = c.cells.size();
+        std::vector<double> bases(count), heights(count);
+        for (std::size_t n = 0; n < count; ++n) {
+            bases[n] = static_cast<double>(n % 13) * 650.0 - 900.0;
+            heights[n] = c.heightsGiven ? static_cast<double>(n % 17) * 500.0 - 700.0 : -1.0;
+        }
+        std::vector<RGBA> colours(count);
+        c.body->cellSurfaces(c.cells.data(), static_cast<int>(count), c.level, c.heightsGiven ? nullptr : bases.data(),
+                             c.ground, heights.data(), colours.data());
+        int snowy = 0;
+        for (std::size_t n = 0; n < count; ++n) {
+            const Vector3i& cell = c.cells[n];
+            const double height =
+                c.heightsGiven ? heights[n] : c.body->cellHeight(cell.x, cell.y, cell.z, c.level, bases[n]);
+            const RGBA colour = c.ground ? c.body->groundColour(height, cell.x, cell.y, cell.z)
+                                         : c.body->cellColour(height, cell.x, cell.y, cell.z);
+            EXPECT_EQ(std::memcmp(&heights[n], &height, sizeof height), 0) << c.what << ", cell " << n;
+            EXPECT_EQ(colours[n], colour) << c.what << ", cell " << n;
+            snowy += colour[0] > 0.9f && colour[2] > 0.9f;
+        }
+        if (c.snow)
+            EXPECT_GT(snowy, 0) << c.what;
+    }
+}
+
 // The global pictures read as they always did, bit for bit, wherever the
 // cell lies: across the seam at longitude ±180°, at the poles, on every cube
 // face and at pictures whose sides are no powers of two. The expected values
