@@ -293,7 +293,7 @@ struct SurfaceSamples {
     static constexpr int kept = 4;
     struct Block {
         long long u0 = 0, v0 = 0;
-        double m[4][4];
+        double columns[4][4]; // columns[a][b]: column a, row b
     };
     struct Differences {
         std::size_t c = 0, r = 0;
@@ -428,6 +428,14 @@ Vector3d NyPlanet::cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k
     return Vector3d(i, j, k).normalized() * (radius + height);
 }
 
+void NyPlanet::cellToPositions(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height0,
+                               double height1, Vector3d& at0, Vector3d& at1) const
+{
+    const Vector3d direction = Vector3d(i, j, k).normalized();
+    at0 = direction * (radius + height0);
+    at1 = direction * (radius + height1);
+}
+
 Vector3d NyPlanet::cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) const
 {
     return Vector3d(i, j, k).normalized();
@@ -491,21 +499,21 @@ double NyPlanet::heightAt(CellPlace& place, std::int32_t level, double baseHeigh
         const long long cu = static_cast<long long>(u0), cv = static_cast<long long>(v0);
         SurfaceSamples* kept = samples && samples->usableBy(this) ? samples : nullptr;
         if (const SurfaceSamples::Block* block = kept ? kept->block(cu, cv) : nullptr)
-            return catmull_rom::blend(block->m, u - u0, v - v0);
+            return catmull_rom::blendColumns(block->columns, u - u0, v - v0);
         std::size_t columns[4];
         columns[0] = wrapIndex(cu - 1, W);
         for (int a = 1; a < 4; ++a)
             columns[a] = nextWrapped(columns[a - 1], W);
         const float* picture = heightfieldSamples.get();
         double read[4][4];
-        double(&m)[4][4] = kept ? kept->newBlock(cu, cv).m : read;
+        double(&m)[4][4] = kept ? kept->newBlock(cu, cv).columns : read;
         for (int b = 0; b < 4; ++b) {
             const auto row = static_cast<std::size_t>(std::clamp<long long>(cv - 1 + b, 0, Hh - 1));
             const float* rowSamples = picture + gridIndex(row, 0, W);
             for (int a = 0; a < 4; ++a)
-                m[b][a] = static_cast<double>(rowSamples[columns[a]]);
+                m[a][b] = static_cast<double>(rowSamples[columns[a]]);
         }
-        return catmull_rom::blend(m, u - u0, v - v0);
+        return catmull_rom::blendColumns(m, u - u0, v - v0);
     }
 
     // Procedural relief: every level adds noise of half the amplitude of the

@@ -373,6 +373,11 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
     };
     const bool absolute = L - 1 > nearLevel;
     const bool sharedFrame = surfaceColours && L - 1 != nearLevel;
+    // A near-level patch of a planet with a sea has a skirt along the coast:
+    // each vertex's point again, below the sea (inside) or at it (the rows
+    // and columns where coarser neighbours meet it). Its points are all
+    // worked out here: the near level takes a new origin, so none is copied.
+    const bool skirt = c.skirtPositions && L == nearLevel + 1;
     std::array<bool, vertexCount> inFrame{};
     for (int k = 0; k < vertexCount; ++k) {
         const int i = k / side;
@@ -387,18 +392,13 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
             continue;
         }
         const Vector3i& cell = c.cells[k];
-        c.positions[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, flat ? 0.0 : height);
-    }
-
-    if (c.skirtPositions && L == nearLevel + 1) {
-        for (int k = 0; k < vertexCount; ++k) {
-            const int i = k / side;
-            const int j = k % side;
-            const double height = c.heights[k];
-            const Vector3i& cell = c.cells[k];
+        if (skirt) {
             const double skirtHeight =
                 (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0 : std::max(height, 0.0);
-            (*c.skirtPositions)[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, skirtHeight);
+            source.cellToPositions(cell.x, cell.y, cell.z, face, flat ? 0.0 : height, skirtHeight, c.positions[k],
+                                   (*c.skirtPositions)[k]);
+        } else {
+            c.positions[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, flat ? 0.0 : height);
         }
     }
 

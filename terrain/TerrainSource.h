@@ -43,6 +43,13 @@ public:
     // The point of cell (i, j, k) at `height` above the reference surface.
     virtual Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
                                     double height) const = 0;
+    // The points of a cell at two heights (a vertex and its skirt below it).
+    virtual void cellToPositions(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face, double height0,
+                                 double height1, Vector3d& at0, Vector3d& at1) const
+    {
+        at0 = cellToPosition(i, j, k, face, height0);
+        at1 = cellToPosition(i, j, k, face, height1);
+    }
     // The unit up direction at a cell.
     virtual Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) const = 0;
     // Ground height of a cell for a patch of `level`, refining `baseHeight`
