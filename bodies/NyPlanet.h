@@ -100,9 +100,10 @@ public:
     SurfaceCell positionToCell(double x, double y, double z) const override;
     Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
                             double height) const override;
-    // Both points on the one direction of the cell.
-    void cellToPositions(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face, double height0,
-                         double height1, Vector3d& at0, Vector3d& at1) const override;
+    // Each vertex's point (and skirt point) on its cell's one direction.
+    void cellsToPositions(const Vector3i* cells, const int* vertices, int count, std::int32_t face,
+                          const double* heights, Vector3d* at, const double* skirtHeights,
+                          Vector3d* skirtAt) const override;
     Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) const override;
     double cellHeight(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t level,
                       double baseHeight) const override;

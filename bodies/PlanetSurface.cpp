@@ -428,12 +428,18 @@ Vector3d NyPlanet::cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k
     return Vector3d(i, j, k).normalized() * (radius + height);
 }
 
-void NyPlanet::cellToPositions(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t, double height0,
-                               double height1, Vector3d& at0, Vector3d& at1) const
+void NyPlanet::cellsToPositions(const Vector3i* cells, const int* vertices, int count, std::int32_t,
+                                const double* heights, Vector3d* at, const double* skirtHeights,
+                                Vector3d* skirtAt) const
 {
-    const Vector3d direction = Vector3d(i, j, k).normalized();
-    at0 = direction * (radius + height0);
-    at1 = direction * (radius + height1);
+    for (int m = 0; m < count; ++m) {
+        const int n = vertices[m];
+        const Vector3i& c = cells[n];
+        const Vector3d direction = Vector3d(c.x, c.y, c.z).normalized();
+        at[n] = direction * (radius + heights[n]);
+        if (skirtHeights)
+            skirtAt[n] = direction * (radius + skirtHeights[n]);
+    }
 }
 
 Vector3d NyPlanet::cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t) const

@@ -379,28 +379,30 @@ std::unique_ptr<NyQuadtree> NyQuadtree::buildChild(int q) const
     // worked out here: the near level takes a new origin, so none is copied.
     const bool skirt = c.skirtPositions && L == nearLevel + 1;
     std::array<bool, vertexCount> inFrame{};
+    // The other points are asked of the surface together.
+    std::array<double, vertexCount> shown;
+    std::array<double, vertexCount> skirtHeights;
+    std::array<int, vertexCount> computed;
+    int computedCount = 0;
     for (int k = 0; k < vertexCount; ++k) {
         const int i = k / side;
         const int j = k % side;
         const double height = c.heights[k];
         const bool flat = flatAt(height, L);
         // Below the near level the centre's absolute point is wanted too.
-        if (sharedFrame && i % 2 == 0 && j % 2 == 0 && flat == flatAt(height, L + 1) &&
+        if (!skirt && sharedFrame && i % 2 == 0 && j % 2 == 0 && flat == flatAt(height, L + 1) &&
             (absolute || k != centreVertex)) {
             c.positions[k] = positions[side * (row0 + i / 2) + col0 + j / 2];
             inFrame[k] = true;
             continue;
         }
-        const Vector3i& cell = c.cells[k];
-        if (skirt) {
-            const double skirtHeight =
-                (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0 : std::max(height, 0.0);
-            source.cellToPositions(cell.x, cell.y, cell.z, face, flat ? 0.0 : height, skirtHeight, c.positions[k],
-                                   (*c.skirtPositions)[k]);
-        } else {
-            c.positions[k] = source.cellToPosition(cell.x, cell.y, cell.z, face, flat ? 0.0 : height);
-        }
+        shown[k] = flat ? 0.0 : height;
+        if (skirt)
+            skirtHeights[k] = (i % 4 != 0 && j % 4 != 0) ? std::min(height, 0.0) - 100.0 : std::max(height, 0.0);
+        computed[computedCount++] = k;
     }
+    source.cellsToPositions(c.cells.data(), computed.data(), computedCount, face, shown.data(), c.positions.data(),
+                            skirt ? skirtHeights.data() : nullptr, skirt ? c.skirtPositions->data() : nullptr);
 
     if (restartTexture) {
         // One level below the height image's own level the fine textures

@@ -43,12 +43,21 @@ public:
     // The point of cell (i, j, k) at `height` above the reference surface.
     virtual Vector3d cellToPosition(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face,
                                     double height) const = 0;
-    // The points of a cell at two heights (a vertex and its skirt below it).
-    virtual void cellToPositions(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face, double height0,
-                                 double height1, Vector3d& at0, Vector3d& at1) const
+    // The points of a patch's vertices: for each n listed in `vertices`,
+    // at[n] is cellToPosition(cells[n], face, heights[n]), and where
+    // `skirtHeights` is given, skirtAt[n] the point at skirtHeights[n] (the
+    // coast's skirt below the vertex).
+    virtual void cellsToPositions(const Vector3i* cells, const int* vertices, int count, std::int32_t face,
+                                  const double* heights, Vector3d* at, const double* skirtHeights,
+                                  Vector3d* skirtAt) const
     {
-        at0 = cellToPosition(i, j, k, face, height0);
-        at1 = cellToPosition(i, j, k, face, height1);
+        for (int m = 0; m < count; ++m) {
+            const int n = vertices[m];
+            const Vector3i& c = cells[n];
+            at[n] = cellToPosition(c.x, c.y, c.z, face, heights[n]);
+            if (skirtHeights)
+                skirtAt[n] = cellToPosition(c.x, c.y, c.z, face, skirtHeights[n]);
+        }
     }
     // The unit up direction at a cell.
     virtual Vector3d cellNormal(std::int32_t i, std::int32_t j, std::int32_t k, std::int32_t face) const = 0;
