@@ -116,8 +116,6 @@ public:
     // groundColour its own way must answer this with TerrainSource's loop.
     void cellSurfaces(const Vector3i* cells, int count, std::int32_t level, const double* baseHeights, bool ground,
                       double* heights, RGBA* colours) const override;
-    // The angles of the cells, worked out together (see CellAngles).
-    void prepareCells(const Vector3i* cells, int count) const override;
     bool hasSea() const override { return hasWater; }
     bool isSeaLayer() const override { return type == SeaLayer; }
     bool shadesRelief() const override { return true; }

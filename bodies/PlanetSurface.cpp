@@ -58,23 +58,13 @@ std::size_t gridIndex(std::size_t row, std::size_t column, int width)
 // own constant: the vertices of a patch column share it. Those are kept in a
 // small table by (i, k), so a patch computes it about once per column.
 //
-// A patch names the cells it is about to ask about (prepare), and the angle
-// down from the pole of all of them is worked out first, one atan2 after the
-// other: with nothing waiting on each, the processor overlaps them, where a
-// vertex that starts its own atan2 waits for it before its height or colour
-// can go on. The patch then
-// asks in the order it named the cells, a few times per cell, so a look at the
-// current entry and the next finds them.
-//
-// The answers are the same numbers, asked again or not, prepared or not.
+// The answers are the same numbers, asked again or not.
 class CellAngles {
 public:
     double around(std::int32_t i, std::int32_t, std::int32_t k) { return columnAround(i, k); }
 
     double fromNorth(std::int32_t i, std::int32_t j, std::int32_t k)
     {
-        if (const Prepared* p = prepared(i, j, k))
-            return p->fromNorth;
         if (!haveFromNorth || i != cellI || j != cellJ || k != cellK) {
             fromNorthValue = fromNorthOf(i, j, k);
             cellI = i;
@@ -92,25 +82,11 @@ public:
         return std::atan2(std::sqrt(di * di + dk * dk), static_cast<double>(j));
     }
 
-    void prepare(const Vector3i* cells, int count)
-    {
-        preparedCount = std::clamp(count, 0, static_cast<int>(entries.size()));
-        cursor = 0;
-        for (int n = 0; n < preparedCount; ++n) {
-            const Vector3i& c = cells[n];
-            entries[static_cast<std::size_t>(n)] = {c, fromNorthOf(c.x, c.y, c.z)};
-        }
-    }
-
 private:
     struct AroundSlot {
         std::int32_t i = 0, k = 0;
         bool known = false;
         double value = 0.0;
-    };
-    struct Prepared {
-        Vector3i cell;
-        double fromNorth = 0.0;
     };
 
     double columnAround(std::int32_t i, std::int32_t k)
@@ -129,25 +105,10 @@ private:
         return slot.value;
     }
 
-    // The prepared entry of the cell: the current one, or the next (which
-    // becomes current); none when the cell is asked out of turn.
-    const Prepared* prepared(std::int32_t i, std::int32_t j, std::int32_t k)
-    {
-        const auto is = [&](const Prepared& p) { return p.cell.x == i && p.cell.y == j && p.cell.z == k; };
-        if (cursor < preparedCount && is(entries[static_cast<std::size_t>(cursor)]))
-            return &entries[static_cast<std::size_t>(cursor)];
-        if (cursor + 1 < preparedCount && is(entries[static_cast<std::size_t>(cursor + 1)]))
-            return &entries[static_cast<std::size_t>(++cursor)];
-        return nullptr;
-    }
-
     std::array<AroundSlot, 32> aroundSlots{};
     std::int32_t cellI = 0, cellJ = 0, cellK = 0;
     bool haveFromNorth = false;
     double fromNorthValue = 0.0;
-    std::array<Prepared, TerrainSource::patchVertices> entries{};
-    int preparedCount = 0;
-    int cursor = 0;
 };
 
 thread_local CellAngles cellAngles;
@@ -368,11 +329,6 @@ void NyPlanet::cellSurfaces(const Vector3i* cells, int count, std::int32_t level
             colours[at] = colourAt(heights[at], place, withSea, &samples);
         }
     }
-}
-
-void NyPlanet::prepareCells(const Vector3i* cells, int count) const
-{
-    cellAngles.prepare(cells, count);
 }
 
 SurfaceCell NyPlanet::positionToCell(double x, double y, double z) const

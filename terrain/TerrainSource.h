@@ -91,11 +91,6 @@ public:
             colours[n] = ground ? groundColour(heights[n], c.x, c.y, c.z) : cellColour(heights[n], c.x, c.y, c.z);
         }
     }
-    // Said before a patch asks about these cells: a surface may work out what
-    // the queries share (the angles of a cell's direction) for all of them at
-    // once, where the processor can overlap the work. Its answers stay the same
-    // whether it was said or not, on every thread.
-    virtual void prepareCells(const Vector3i* /*cells*/, int /*count*/) const { }
     // Whether a sea covers the ground below height 0 (the sea is drawn as a
     // layer of its own near the ground, and the coast gets a skirt).
     virtual bool hasSea() const { return false; }

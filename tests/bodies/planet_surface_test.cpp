@@ -55,6 +55,19 @@ ImagePtr rgbPicture(int width, int height, const std::vector<std::uint8_t>& rgb,
 
 constexpr float kDither0 = -8.0f / 256.0f; // the dither at height 0
 
+// A width × height height picture at level 12 whose n-th sample (rows from
+// the south, west to east) is sample(n).
+template <class Sample> void giveHeightPicture(NyPlanet& planet, int width, int height, Sample sample)
+{
+    auto* samples = new float[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)];
+    for (int n = 0; n < width * height; ++n)
+        samples[n] = sample(n);
+    planet.heightfieldWidth = width;
+    planet.heightfieldHeight = height;
+    planet.heightfieldLevel = 12;
+    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+}
+
 void expectColour(const RGBA& got, const RGBA& want, const std::string& what)
 {
     for (int ch = 0; ch < 4; ++ch)
@@ -428,15 +441,8 @@ TEST(PlanetSurfaceQueries, AnswersDoNotDependOnWhatWasAskedBefore)
     // A height picture rising from west to east and a colour picture, so that
     // the snow line, the slope and both pictures come into play; an area with
     // heights and a picture of its own around longitude 0, latitude 0.
-    constexpr int W = 16, H = 8;
-    auto* samples = new float[W * H];
-    for (int r = 0; r < H; ++r)
-        for (int c = 0; c < W; ++c)
-            samples[r * W + c] = 600.0f * c - 1500.0f + 100.0f * r;
-    planet.heightfieldWidth = W;
-    planet.heightfieldHeight = H;
-    planet.heightfieldLevel = 12;
-    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+    constexpr int W = 16;
+    giveHeightPicture(planet, W, 8, [](int n) { return 600.0f * (n % W) - 1500.0f + 100.0f * (n / W); });
     planet.colourImage = rgbPicture(
         4, 2, {10, 90, 20, 30, 120, 40, 50, 60, 70, 200, 20, 20, 0, 80, 0, 90, 90, 90, 40, 160, 60, 220, 200, 180});
     auto area = squareArea(-2, 2, -2, 2, 3, 3);
@@ -502,40 +508,6 @@ TEST(PlanetSurfaceQueries, AnswersDoNotDependOnWhatWasAskedBefore)
         const RGBA colour = planet.cellColour(fresh[n].height, c.x, c.y, c.z);
         EXPECT_EQ(colour, fresh[n].colour) << "colour first, query " << n;
     }
-    // A patch names the cells it is about to ask about first (prepareCells).
-    // Asked in the order named, backwards, in part, after other cells were
-    // named, or with more cells named than a patch has, the answers stay the
-    // ones a thread that was told nothing gets.
-    std::vector<Vector3i> named;
-    for (const Query& q : queries)
-        named.push_back(q.cell);
-    std::vector<Vector3i> many;
-    for (int n = 0; n < 200; ++n)
-        many.push_back(named[static_cast<std::size_t>(n) % named.size()]);
-    const std::vector<Vector3i> others(named.rbegin(), named.rend());
-    std::vector<std::size_t> inOrder, backwards, everyOther;
-    for (std::size_t n = 0; n < queries.size(); ++n) {
-        inOrder.push_back(n);
-        backwards.insert(backwards.begin(), n);
-        if (n % 2 == 0)
-            everyOther.push_back(n);
-    }
-    struct Prepared {
-        const char* what;
-        const std::vector<Vector3i>& named;
-        const std::vector<std::size_t>& asked;
-    };
-    const Prepared prepared[] = {{"as named", named, inOrder},
-                                 {"named, asked backwards", named, backwards},
-                                 {"named, every other asked", named, everyOther},
-                                 {"others named", others, inOrder},
-                                 {"more named than a patch has", many, inOrder}};
-    for (const Prepared& p : prepared) {
-        planet.prepareCells(p.named.data(), static_cast<int>(p.named.size()));
-        for (const std::size_t n : p.asked)
-            expectSame(n, ask(queries[n]), p.what);
-    }
-
     // Some of the answers must come from each source for the test to mean anything.
     EXPECT_NE(fresh[0].height, fresh[4].height);
     EXPECT_NE(fresh[7].colour, fresh[4].colour);
@@ -581,14 +553,7 @@ TEST(PlanetSurfaceQueries, BatchesAnswerAsTheSingleQueries)
     planet.hasWater = true;
     const std::int32_t d = planet.faceResolution / 2;
     // Heights that rise and fall from texel to texel, high enough for snow.
-    constexpr int W = 16, H = 8;
-    auto* samples = new float[W * H];
-    for (int n = 0; n < W * H; ++n)
-        samples[n] = static_cast<float>((n * 37) % 23) * 400.0f - 1200.0f;
-    planet.heightfieldWidth = W;
-    planet.heightfieldHeight = H;
-    planet.heightfieldLevel = 12;
-    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+    giveHeightPicture(planet, 16, 8, [](int n) { return static_cast<float>((n * 37) % 23) * 400.0f - 1200.0f; });
     planet.colourImage = rgbPicture(2, 2, {10, 90, 20, 200, 120, 40, 50, 60, 70, 90, 200, 20});
     auto sea = std::make_unique<NyPlanet>();
     sea->setShape(NyPlanet::SeaLayer, 6378000.0, 8000.0, 0.0);
@@ -670,13 +635,8 @@ TEST(PlanetSurfaceQueries, GlobalPicturesAreReadAsTheirFormulasSay)
     planet.setShape(NyPlanet::Moon, 1737400.0, 9000.0, 0.0);
     const std::int32_t d = planet.faceResolution / 2;
     constexpr int W = 7, H = 5;
-    auto* samples = new float[W * H];
-    for (int n = 0; n < W * H; ++n)
-        samples[n] = static_cast<float>((n * 7919) % 1000) - 400.25f;
-    planet.heightfieldWidth = W;
-    planet.heightfieldHeight = H;
-    planet.heightfieldLevel = 12;
-    planet.heightfieldSamples = std::shared_ptr<float[]>(samples);
+    giveHeightPicture(planet, W, H, [](int n) { return static_cast<float>((n * 7919) % 1000) - 400.25f; });
+    const float* samples = planet.heightfieldSamples.get();
     constexpr int PW = 5, PH = 3;
     std::vector<std::uint8_t> rgb(PW * PH * 3);
     for (std::size_t n = 0; n < rgb.size(); ++n)
